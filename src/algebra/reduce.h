@@ -1,0 +1,24 @@
+// Unit name lookup through plurals and prefixes, and reduction of a
+// unitproduct to primitive derar. Owns unknownname and lookupbuffer.
+#pragma once
+
+#include "algebra/unitproduct.h"
+
+// Copy of the first name that reduction could not resolve, or null.
+// Cleared by reducenames at its start; set by reduceproduct when null.
+extern char *unknownname;
+
+// Definition text for a name (exact, plural, one prefix), or null. The text
+// is a table entry's definition or the contents of lookupbuffer, valid until
+// the next lookupunit call.
+const char *lookupunit(const char *name, int prefixesallowed);
+
+// Reduces one list (0 numerator, 1 denominator): 1 replaced, 2 nothing to
+// replace, 4 error, 8 step limit reached.
+int reduceproduct(unitproduct *u, int list);
+
+// status_ok, status_unknown_unit, status_reduce or status_circular.
+int reducenames(unitproduct *u);
+
+// Frees unknownname and lookupbuffer; for tests.
+void resetreduce();

@@ -1,0 +1,42 @@
+// The unitproduct record, a factor times a product of unit names over a
+// product of unit names, and its arithmetic. Owns nullname (a constant).
+// Ownership: a record owns every name text in its lists except nullname;
+// unitmul/unitdiv/appendnames move names (the source slot becomes nullname),
+// releasenames frees them. The record itself belongs to whoever made it (a
+// local, the driver's globals, or the parser's pool).
+#pragma once
+
+enum { maxsubunits = 100 };  // slots per list; the last is the terminator
+
+struct unitproduct {
+  char *numerator[maxsubunits];    // names multiplied in, null-terminated
+  char *denominator[maxsubunits];  // names divided out, null-terminated
+  double factor;                   // numeric factor
+};
+
+// Marks an emptied slot; recognised by address, never freed, sorts first.
+extern char *const nullname;
+
+typedef int (*ignorepredicate)(const char *name);
+int skip_none(const char *name);           // accepts nothing
+int skip_dimensionless(const char *name);  // definition "!dimensionless"
+int skip_primitive(const char *name);      // definition contains '!'
+
+void resetunit(unitproduct *u);     // factor 1, lists empty; frees nothing
+void releasenames(unitproduct *u);  // frees names, lists empty, factor kept
+void copyproduct(char **dest, char *const *src);  // fresh copies
+void duplicateunit(unitproduct *dest, const unitproduct *src);
+int appendnames(char **dest, char **src);  // moves names; status
+int unitmul(unitproduct *left, unitproduct *right);
+int unitdiv(unitproduct *left, unitproduct *right);
+void unitinvert(unitproduct *u);
+int unitadd(unitproduct *left, unitproduct *right);
+int expunit(unitproduct *u, int n);
+int nthroot(unitproduct *u, int n);
+int subunitroot(int n, char *const *sorted, char **out);
+int unitpow(unitproduct *base, unitproduct *exponent);
+int tonumber(unitproduct *u);
+int dropdimless(unitproduct *u);
+int namecmp(const char *a, const char *b);
+int comparelists(char *const *a, char *const *b, ignorepredicate ignore);
+int normalizeunit(unitproduct *u);

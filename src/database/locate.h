@@ -1,0 +1,19 @@
+// Locating the program's directory, the main definitions file, the home
+// directory, the personal file and the locale map. Owns no state; writes
+// localename (remaplocale) and reads progdir, datadir, homedir.
+#pragma once
+
+#include <cstdio>
+
+// Modes of findunitsfile and findlocalemap.
+enum { locate_report = 0, locate_quiet = 1, locate_trace = 2 };
+
+FILE *openunlessdir(const char *path, const char *mode);
+char *getprogdir(const char *argv0, char **fullpath);
+char *findunitsfile(int mode);
+char *findhome(char **errortext);
+char *personalfile(const char *envname, const char *filename, int quiet,
+                   int *found);
+char *findlocalemap(int mode);
+void remaplocale(const char *mappath);
+void tracecandidate(int errnum, const char *path);

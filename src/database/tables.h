@@ -1,0 +1,109 @@
+// The four process-wide tables of the derar database (units, prefixes,
+// functions and tables, unit lists), their entries, lookups and the
+// operations that create or replace entries. Owns unittable, prefixtable,
+// functable and aliaslist; defined in tables.cpp (units, prefixes, lists)
+// and functions.cpp (functions and tables).
+// Ownership: entries own name and definition texts; file is shared by every
+// entry of one file and never freed. Entries are never removed.
+#pragma once
+
+#include <cstdio>
+
+struct unitentry {
+  char *name;        // as written in the definition line
+  char *definition;  // trimmed; "!" or "!dimensionless" for a primitive
+  int line;          // line in its file; 0 for an interactive variable
+  char *file;        // shared file name, or null for a variable
+  unitentry *next;   // next in the bucket
+};
+
+struct prefixentry {
+  int length;        // bytes of name
+  char *name;        // without the trailing '-'
+  char *definition;
+  int line;
+  char *file;
+  prefixentry *next;
+};
+
+struct aliasentry {
+  char *name;
+  char *definition;  // members separated by ';', trimmed
+  aliasentry *next;  // next list in definition order
+  int line;
+  char *file;
+};
+
+// One direction of a nonlinear function. Null pointers mean absent.
+struct functype {
+  char *param;         // parameter name (inverse: the function's name)
+  char *definition;    // text before ';' (inverse: after it, maybe empty)
+  char *derar;         // declared derar of the parameter, or null
+  double *domainmin;   // lower bound (inverse: of the range), or null
+  double *domainmax;   // upper bound, or null
+  int domainminopen;   // 1: lower end excluded
+  int domainmaxopen;   // 1: upper end excluded
+};
+
+struct tablepoint {
+  double location;  // the argument
+  double value;     // the result, in tableunit
+};
+
+struct funcentry {
+  char *name;          // without "(param)" or "[unit]"
+  functype forward;    // unused for a table
+  functype inverse;    // unused for a table
+  tablepoint *table;   // non-null makes this a table; increasing locations
+  int tablesize;       // points in table
+  char *tableunit;     // unit of a table's values
+  funcentry *next;     // next in the functable bucket
+  int noerror;         // 1 when defined with "noerror "
+  int line;
+  char *file;          // shared, not owned
+};
+
+enum { unithashsize = 101, prefixhashsize = 128, funchashsize = 128 };
+
+extern unitentry *unittable[unithashsize];
+extern prefixentry *prefixtable[prefixhashsize];
+extern funcentry *functable[funchashsize];
+extern aliasentry *aliaslist;      // head; kept in definition order
+extern aliasentry *aliaslisttail;  // last link, for appending
+
+// The reserved built-in function names and the command words, in order.
+extern const char *const reservedfunctions[];  // null-terminated
+extern const char *const commandwords[];       // null-terminated
+
+unsigned unithash(const char *name);  // bucket 0..100
+int prefixhash(const char *name);     // first byte & 0x7F
+
+unitentry *findunit(const char *name);
+prefixentry *findprefix(const char *text);  // longest matching prefix
+funcentry *findfunction(const char *name);
+aliasentry *findalias(const char *name);
+
+// Creation operations: status_ok or status_file_errors (newtable also
+// status_memory). errfile null means silent. Counts rise only for new
+// entries. Out of memory is fatal.
+int checkunitname(const char *name, int line, const char *file, FILE *errfile);
+int newunit(const char *name, const char *definition, int *count, int line,
+            char *file, FILE *errfile, int redefine, int underscore);
+int newprefix(char *name, const char *definition, int *count, int line,
+              char *file, FILE *errfile, int redefine);
+int newalias(const char *name, const char *definition, int line, char *file,
+             FILE *errfile);
+int newfunction(char *name, char *definition, int *count, int line,
+                char *file, FILE *errfile, int redefine);
+int copyfunction(const char *name, char *source, int *count, int line,
+                 char *file, FILE *errfile);
+void copyfunctype(functype *dest, const functype *src);
+int newtable(char *name, char *definition, int *count, int line, char *file,
+             FILE *errfile, int redefine);
+void freefunction(funcentry *fun);
+
+void stripblanks(char *s);  // spaces only, in place
+int comparenospace(const char *a, const char *b);
+
+// Empties every table (frees the entries); for tests.
+void resettables();

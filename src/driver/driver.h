@@ -1,0 +1,30 @@
+// The driver's operations shared between its files: the input line reader,
+// the prompts, the caret, processunitinput and the modes of a run.
+// State lives in driver/state.h.
+#pragma once
+
+#include "algebra/unitproduct.h"
+
+struct promptsrecord;
+
+// A growable input buffer and the pieces of the last line read into it.
+struct inputline {
+  char *buf;        // growable, 100-byte steps; owned
+  int capacity;
+  char *input;      // the trimmed text before '#' (points into buf)
+  char *comment;    // text after the first '#', or null
+  int leadblanks;   // blanks before the input (for the caret column)
+};
+
+// Writes prompt, reads one logical line and cleans it (control characters,
+// UTF-8 check, replacechars, comment, blanks). Exits with status 0 at end of
+// input (after a line end unless quiet).
+void readinputline(inputline *line, const char *prompt);
+
+void setprompts(promptsrecord *p);
+void printcaret(int column);
+int processunitinput(unitproduct *u, char *text, int column);  // 0 or 1
+void closelog();                 // atexit handler
+void signalhandler(int signum);  // SIGINT/SIGTERM
+[[noreturn]] void runinteractive();
+[[noreturn]] void runoneshot();

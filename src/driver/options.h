@@ -1,0 +1,19 @@
+// Command-line options, the interactive commands and settings, and the
+// version, information and usage texts. Reads and writes settings and the
+// number format; owns no state of its own.
+#pragma once
+
+#include "algebra/unitproduct.h"
+
+struct promptsrecord;
+
+int processargs(int argc, char **argv, char **havearg, char **wantarg);
+[[noreturn]] void helphint();
+
+int ishelpcommand(char *input, unitproduct *have);  // 1 handled, 0 not
+int issetting(char *input, const char *comment, promptsrecord *p);
+int definevariable(char *input, int column);
+
+void printusage();
+void showversion();
+void printunitsfile();

@@ -1,0 +1,29 @@
+// The parse entry of the expression language, the parser's record pool and
+// the built-in numeric functions. Owns poolcount (shared by nested parses).
+#pragma once
+
+#include "algebra/unitproduct.h"
+
+// Live pool records across all nested parses; at most maxpoolrecords.
+extern int poolcount;
+enum { maxpoolrecords = 100 };
+
+// A pool record set to 1, or null when the pool is full.
+unitproduct *getnewunit();
+// releasenames, free the record, lower poolcount.
+void freeunit(unitproduct *u);
+
+// Parses text into dest (which must hold no names: it is reset first).
+// On failure dest is 1, *message (if given) the message and *position (if
+// given) the byte offset where the parse stopped. Returns a status code.
+int parseexpr(unitproduct *dest, const char *text, const char **message,
+              int *position);
+
+struct builtinfunc {
+  const char *name;
+  double (*func)(double);
+  int kind;  // 0 dimensionless, 1 dimensionless or angle, 2 result an
+             // angle, 3 dimensionless non-negative integer
+};
+// Row of the built-in function of exactly this name, or null.
+const builtinfunc *findbuiltin(const char *name);

@@ -1,0 +1,28 @@
+// Layout of conversions, conformability errors, definitions and the
+// descriptions of functions, tables and unit lists. Owns definitionprefix.
+// Everything is written through the tee writers (support/support.h).
+#pragma once
+
+#include "algebra/unitproduct.h"
+
+struct funcentry;
+struct functype;
+struct aliasentry;
+
+// "        Definition: ", made empty at start-up when verbose is 0.
+extern const char *definitionprefix;
+
+int printconversion(const char *havestr, unitproduct *have,
+                    const char *wantstr, unitproduct *want);  // 0 or -1
+void printconformerror(const char *havestr, unitproduct *have,
+                       const char *wantstr, unitproduct *want);
+void printproduct(const unitproduct *u);
+char *buildunitstr(const unitproduct *u);  // caller frees
+void printfactorunit(double value, const char *unitstr, int printnumber);
+int printfuncconversion(const char *havestr, unitproduct *have,
+                        funcentry *fun);  // 0, or 1 after an error
+void showdefinition(const char *havestr, unitproduct *have);
+void printfunction(funcentry *fun, int inverse);
+void printfunctype(const functype *ft);
+void printtable(funcentry *fun, int inverse);
+void printunitlist(aliasentry *alias);

@@ -1,0 +1,216 @@
+// Tee writers, fatal allocation, growable buffers, duplication helpers,
+// text width and the pager choice. Owns no state; reads logfile, progname,
+// utf8active and pager from driver/state.h.
+#include "support/support.h"
+
+#include <cerrno>
+#include <clocale>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+
+#include "driver/state.h"
+#include "platform/console.h"
+
+namespace {
+const char *nameforerrors()
+{
+  return progname ? progname : "gorva";
+}
+
+[[noreturn]] void allocfailure(const char *caller)
+{
+  fprintf(stderr, "%s: memory allocation error %s\n", nameforerrors(), caller);
+  exit(1);
+}
+}  // namespace
+
+int teeprintf(const char *format, ...)
+{
+  va_list args;
+  va_start(args, format);
+  int n = vprintf(format, args);
+  va_end(args);
+  if (logfile) {
+    va_start(args, format);
+    n = vfprintf(logfile, format, args);
+    va_end(args);
+  }
+  return n;
+}
+
+void teeputchar(char c)
+{
+  putchar(c);
+  if (logfile)
+    putc(c, logfile);
+}
+
+void teeputs(const char *s)
+{
+  fputs(s, stdout);
+  if (logfile)
+    fputs(s, logfile);
+}
+
+void *allocmem(size_t size, const char *caller)
+{
+  void *p = malloc(size ? size : 1);
+  if (!p)
+    allocfailure(caller);
+  return p;
+}
+
+void *reallocmem(void *block, size_t size, const char *caller)
+{
+  void *p = realloc(block, size ? size : 1);
+  if (!p)
+    allocfailure(caller);
+  return p;
+}
+
+void growbuffer(char **buf, int *capacity)
+{
+  int newcapacity = *capacity + 100;
+  char *p;
+  if (!*buf || *capacity == 0)
+    p = static_cast<char *>(malloc(newcapacity));
+  else
+    p = static_cast<char *>(realloc(*buf, newcapacity));
+  if (!p) {
+    fprintf(stderr, "%s: memory allocation error (growbuffer)\n", nameforerrors());
+    exit(1);
+  }
+  *buf = p;
+  *capacity = newcapacity;
+}
+
+void vbufprintf(char **buf, size_t *capacity, const char *format, ...)
+{
+  const char *old = *buf ? *buf : "";
+  size_t oldlen = strlen(old);
+  char *saved = dupstr(old, "(vbufprintf)");
+
+  va_list args;
+  va_start(args, format);
+  int counted = vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  if (counted < 0)
+    counted = -1;
+  // An encoding error counts as -1 characters; the scratch block is then
+  // empty and nothing is appended.
+  size_t n = counted < 0 ? 0 : static_cast<size_t>(counted);
+
+  char *scratch = static_cast<char *>(malloc(n + 1));
+  if (!scratch) {
+    fprintf(stderr, "%s (vbufprintf): memory allocation error\n", nameforerrors());
+    exit(1);
+  }
+  if (!*buf || *capacity < oldlen + n + 1) {
+    size_t newcapacity = static_cast<size_t>((oldlen + n) * 1.5 + 1);
+    if (newcapacity < oldlen + n + 1)
+      newcapacity = oldlen + n + 1;
+    char *p = static_cast<char *>(realloc(*buf, newcapacity));
+    if (!p) {
+      fprintf(stderr, "%s (vbufprintf): memory allocation error\n", nameforerrors());
+      exit(1);
+    }
+    *buf = p;
+    *capacity = newcapacity;
+  }
+  va_start(args, format);
+  vsnprintf(scratch, n + 1, format, args);
+  va_end(args);
+  memcpy(*buf, saved, oldlen);
+  memcpy(*buf + oldlen, scratch, n);
+  (*buf)[oldlen + n] = '\0';
+  free(saved);
+  free(scratch);
+}
+
+char *dupstr(const char *s, const char *caller)
+{
+  size_t n = strlen(s);
+  char *p = static_cast<char *>(malloc(n + 1));
+  if (!p)
+    allocfailure(caller ? caller : "(dupstr)");
+  memcpy(p, s, n + 1);
+  return p;
+}
+
+char *dupnstr(const char *s, size_t n, const char *caller)
+{
+  char *p = static_cast<char *>(calloc(n + 1, 1));
+  if (!p)
+    allocfailure(caller ? caller : "(dupnstr)");
+  size_t len = strnlen(s, n);
+  memcpy(p, s, len);
+  return p;
+}
+
+int strwidth(const char *s)
+{
+  if (!utf8active)
+    return static_cast<int>(strlen(s));
+  // Decode by hand rather than through mbstowcs: the result must not depend
+  // on which locale the C library happens to have, and a scratch buffer is
+  // not needed. Overlong forms, surrogates and code points above U+10FFFF are
+  // invalid, as the C library's UTF-8 decoder treats them.
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
+  int width = 0;
+  while (*p) {
+    unsigned c = *p;
+    int extra;
+    unsigned cp;
+    if (c < 0x80) {
+      p++;
+      width++;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      extra = 1;
+      cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      extra = 2;
+      cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      extra = 3;
+      cp = c & 0x07;
+    } else {
+      return -1;
+    }
+    p++;
+    for (int i = 0; i < extra; i++, p++) {
+      if ((*p & 0xC0) != 0x80)
+        return -1;
+      cp = (cp << 6) | (*p & 0x3F);
+    }
+    if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+        (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+      return -1;
+    width += cp > 0xFFFF ? 2 : 1;
+  }
+  return width;
+}
+
+FILE *openpager(int lines)
+{
+  if (!consoleisterminal())
+    return stdout;
+  if (consolerows() >= lines)
+    return stdout;
+  fflush(stdout);
+  FILE *pipe = popen(pager, "w");
+  if (!pipe) {
+    fprintf(stderr, "%s: can't run pager '%s--'", nameforerrors(), pager);
+    fprintf(stderr, "%s\n", strerror(errno));
+    return stdout;
+  }
+  return pipe;
+}
+
+void closepager(FILE *stream)
+{
+  if (stream && stream != stdout)
+    pclose(stream);
+}

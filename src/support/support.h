@@ -1,0 +1,53 @@
+// Output writers that copy conversion output to the log file, the pager
+// choice, fatal-on-failure allocation, growable text buffers and text width.
+// Owns no state: the writers read logfile, messages read progname, strwidth
+// reads utf8active and openpager reads pager (all in driver/state.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+// printf to standard output, then the same text to the log file when it is
+// open. Returns the character count of the last write.
+int teeprintf(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// One character to standard output, then to the log file when it is open.
+void teeputchar(char c);
+// A text (no line end added) to standard output, then to the log file.
+void teeputs(const char *s);
+
+// A block of size bytes. On failure writes
+// "%s: memory allocation error %s\n" (progname, caller) and exits with 1.
+// caller is the calling function's name in parentheses, "(newunit)".
+void *allocmem(size_t size, const char *caller);
+// realloc with the same fatal rule as allocmem.
+void *reallocmem(void *block, size_t size, const char *caller);
+
+// Grows *buf by 100 bytes (*capacity += 100). A null block or a zero
+// capacity gets a fresh block; otherwise the contents are kept. Fatal on
+// failure: "%s: memory allocation error (growbuffer)\n", exit status 1.
+void growbuffer(char **buf, int *capacity);
+
+// Appends formatted text to the terminated string in *buf (capacity in
+// *capacity), growing the block to (L+N)*1.5+1 when it is too small. The
+// arguments must not point into *buf. Fatal on allocation failure.
+void vbufprintf(char **buf, size_t *capacity, const char *format, ...)
+    __attribute__((format(printf, 3, 4)));
+
+// New copy of s; caller names the function for the failure message
+// (null: "(dupstr)").
+char *dupstr(const char *s, const char *caller);
+// New block of n+1 bytes holding at most the first n bytes of s, zero
+// filled, with a terminator at n (null caller: "(dupnstr)").
+char *dupnstr(const char *s, size_t n, const char *caller);
+
+// Screen columns of s: its byte length when utf8active is 0; otherwise the
+// count of UTF-16 code units of the decoded text, or -1 when s is not valid
+// UTF-8. Fatal on allocation failure with "(strwidth)".
+int strwidth(const char *s);
+
+// Standard output, or a pipe to the pager command when standard output is a
+// terminal with fewer rows than lines. The caller pclose()s a stream that is
+// not stdout (closepager does that).
+FILE *openpager(int lines);
+// Closes what openpager returned; standard output is left open.
+void closepager(FILE *stream);
