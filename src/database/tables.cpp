@@ -1,0 +1,316 @@
+// The unit, prefix and unit-list tables: their buckets, lookups and the
+// creation operations that guard unit names. Owns unittable, prefixtable,
+// aliaslist and the built-in name lists; functable belongs to functions.cpp
+// (resettables empties it too). Reads settings.checkmode and progname; never
+// parses a definition text.
+#include "database/tables.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "driver/state.h"
+#include "support/status.h"
+#include "support/support.h"
+
+unitentry *unittable[unithashsize];
+prefixentry *prefixtable[prefixhashsize];
+aliasentry *aliaslist;
+aliasentry *aliaslisttail;
+
+// ORDER reservedfunctions
+const char *const reservedfunctions[] = {
+    "sin",  "cos",   "tan",   "ln",    "log",   "exp",  "acos",
+    "atan", "asin",  "sqrt",  "cuberoot", "per", "sinh", "cosh",
+    "tanh", "asinh", "atanh", "acosh", nullptr};
+// ORDER reservedfunctions
+static_assert(sizeof reservedfunctions / sizeof reservedfunctions[0] == 19,
+              "eighteen reserved names and the terminator");
+
+// ORDER commandwords
+const char *const commandwords[] = {"quit", "exit", "help", "search",
+                                    "set",  "?",    nullptr};
+// ORDER commandwords
+static_assert(sizeof commandwords / sizeof commandwords[0] == 7,
+              "six command words and the terminator");
+
+namespace {
+const char *nameforerrors()
+{
+  return progname ? progname : "gorva";
+}
+
+// Messages print the file of an entry; an interactive variable has none.
+const char *shown(const char *file)
+{
+  return file ? file : "";
+}
+}  // namespace
+
+unsigned unithash(const char *name)
+{
+  // Bytes are taken as signed char on purpose: the bucket of a name is part
+  // of the traversal order that listings show.
+  unsigned h = 0;
+  for (const char *p = name; *p; p++)
+    h = h * 31u + static_cast<unsigned>(static_cast<int>(static_cast<signed char>(*p)));
+  return h % unithashsize;
+}
+
+int prefixhash(const char *name)
+{
+  return static_cast<signed char>(name[0]) & 0x7F;
+}
+
+unitentry *findunit(const char *name)
+{
+  // The hot path of reduction: no allocation, one chain walk.
+  for (unitentry *u = unittable[unithash(name)]; u; u = u->next)
+    if (strcmp(u->name, name) == 0)
+      return u;
+  return nullptr;
+}
+
+prefixentry *findprefix(const char *text)
+{
+  prefixentry *best = nullptr;
+  int bestlength = 0;
+  for (prefixentry *p = prefixtable[prefixhash(text)]; p; p = p->next)
+    if (p->length > bestlength && strncmp(p->name, text, p->length) == 0) {
+      best = p;
+      bestlength = p->length;
+    }
+  return best;
+}
+
+aliasentry *findalias(const char *name)
+{
+  for (aliasentry *a = aliaslist; a; a = a->next)
+    if (strcmp(a->name, name) == 0)
+      return a;
+  return nullptr;
+}
+
+int checkunitname(const char *name, int line, const char *file, FILE *errfile)
+{
+  const char *bad = strpbrk(name, "~;+-*/|^)");
+  if (bad) {
+    if (errfile)
+      fprintf(errfile,
+              "%s: unit '%s' in derar file '%s' on line %d ignored.  It "
+              "contains invalid character '%c'\n",
+              nameforerrors(), name, shown(file), line, *bad);
+    return 1;
+  }
+  if (!*name || strchr("0123456789.,", *name)) {
+    if (errfile)
+      fprintf(errfile,
+              "%s: unit '%s' in derar file '%s' on line %d ignored.  It "
+              "starts with a digit\n",
+              nameforerrors(), name, shown(file), line);
+    return 1;
+  }
+  for (int i = 0; reservedfunctions[i]; i++)
+    if (strcmp(name, reservedfunctions[i]) == 0) {
+      if (errfile)
+        fprintf(errfile,
+                "%s: redefinition of built-in function '%s' in file '%s' on "
+                "line %d ignored.\n",
+                nameforerrors(), name, shown(file), line);
+      return 1;
+    }
+  for (int i = 0; commandwords[i]; i++)
+    if (strcmp(name, commandwords[i]) == 0 && errfile)
+      fprintf(errfile,
+              "%s: unit name '%s' in file '%s' on line %d may be hidden by "
+              "command with the same name.\n",
+              nameforerrors(), name, shown(file), line);
+  return 0;
+}
+
+int newunit(const char *name, const char *definition, int *count, int line,
+            char *file, FILE *errfile, int redefine, int underscore)
+{
+  size_t len = strlen(name);
+  if ((name[0] == '_' && !underscore) || (len && name[len - 1] == '_')) {
+    if (errfile)
+      fprintf(errfile,
+              "%s: unit '%s' on line %d of '%s' ignored.  It starts or ends "
+              "with '_'\n",
+              nameforerrors(), name, line, shown(file));
+    return status_file_errors;
+  }
+  // A trailing number other than 0 or 1 reads as an exponent (m2 is m^2),
+  // so such a name is only usable with an underscore before the number.
+  if (len && strchr(".,23456789", name[len - 1])) {
+    size_t i = len;
+    while (i > 0 && strchr("0123456789.,", name[i - 1]))
+      i--;
+    if (i == 0 || name[i - 1] != '_') {
+      if (errfile)
+        fprintf(errfile, "%s: unit '%s' on line %d of '%s' ignored.  %s\n",
+                nameforerrors(), name, line, shown(file),
+                statusmessage(status_unit_ends_digit));
+      return status_file_errors;
+    }
+  }
+  if (checkunitname(name, line, file, errfile))
+    return status_file_errors;
+
+  unitentry *u = findunit(name);
+  if (u) {
+    if (settings.checkmode && errfile && !redefine)
+      fprintf(errfile,
+              "%s: unit '%s' defined on line %d of '%s' is redefined on line "
+              "%d of '%s'.\n",
+              nameforerrors(), name, u->line, shown(u->file), line,
+              shown(file));
+    free(u->definition);
+  } else {
+    u = static_cast<unitentry *>(allocmem(sizeof *u, "(newunit)"));
+    u->name = dupstr(name, "(newunit)");
+    unsigned h = unithash(name);
+    u->next = unittable[h];
+    unittable[h] = u;
+    if (count)
+      (*count)++;
+  }
+  u->definition = dupstr(definition, "(newunit)");
+  u->line = line;
+  u->file = file;
+  return status_ok;
+}
+
+int newprefix(char *name, const char *definition, int *count, int line,
+              char *file, FILE *errfile, int redefine)
+{
+  size_t len = strlen(name);
+  if (len && name[len - 1] == '-')
+    name[--len] = '\0';
+  if (checkunitname(name, line, file, errfile))
+    return status_file_errors;
+
+  prefixentry *p = findprefix(name);
+  if (p && static_cast<size_t>(p->length) == len) {
+    if (settings.checkmode && errfile && !redefine)
+      fprintf(errfile,
+              "%s: prefix '%s-' defined on line %d of '%s' is redefined on "
+              "line %d of '%s'.\n",
+              nameforerrors(), name, p->line, shown(p->file), line,
+              shown(file));
+    free(p->definition);
+  } else {
+    p = static_cast<prefixentry *>(allocmem(sizeof *p, "(newprefix)"));
+    p->name = dupstr(name, "(newprefix)");
+    p->length = static_cast<int>(len);
+    int h = prefixhash(name);
+    p->next = prefixtable[h];
+    prefixtable[h] = p;
+    if (count)
+      (*count)++;
+  }
+  p->definition = dupstr(definition, "(newprefix)");
+  p->line = line;
+  p->file = file;
+  return status_ok;
+}
+
+int newalias(const char *name, const char *definition, int line, char *file,
+             FILE *errfile)
+{
+  if (!strchr(definition, ';')) {
+    if (errfile)
+      fprintf(errfile, "%s: unit list missing '%c' on line %d of '%s'\n",
+              nameforerrors(), ';', line, shown(file));
+    return status_file_errors;
+  }
+  aliasentry *a = findalias(name);
+  if (a) {
+    if (settings.checkmode && errfile)
+      fprintf(errfile,
+              "%s: unit list '%s' defined on line %d of '%s' is redefined on "
+              "line %d of '%s'.\n",
+              nameforerrors(), name, a->line, shown(a->file), line,
+              shown(file));
+    free(a->definition);
+  } else {
+    a = static_cast<aliasentry *>(allocmem(sizeof *a, "(newalias)"));
+    a->name = dupstr(name, "(newalias)");
+    a->next = nullptr;
+    if (aliaslisttail)
+      aliaslisttail->next = a;
+    else
+      aliaslist = a;
+    aliaslisttail = a;
+  }
+  a->definition = dupstr(definition, "(newalias)");
+  a->line = line;
+  a->file = file;
+  return status_ok;
+}
+
+void stripblanks(char *s)
+{
+  if (!*s)
+    return;
+  size_t len = strlen(s);
+  while (len > 0 && s[len - 1] == ' ')
+    len--;
+  s[len] = '\0';
+  size_t lead = strspn(s, " ");
+  if (lead)
+    memmove(s, s + lead, len - lead + 1);
+}
+
+int comparenospace(const char *a, const char *b)
+{
+  while (*a && *b) {
+    while (isspace(static_cast<unsigned char>(*a)))
+      a++;
+    while (isspace(static_cast<unsigned char>(*b)))
+      b++;
+    if (!*a && !*b)
+      return 0;
+    if (*a != *b)
+      return static_cast<signed char>(*a) - static_cast<signed char>(*b);
+    a++;
+    b++;
+  }
+  return static_cast<signed char>(*a) - static_cast<signed char>(*b);
+}
+
+void resettables()
+{
+  for (unitentry *&head : unittable)
+    while (head) {
+      unitentry *u = head;
+      head = u->next;
+      free(u->name);
+      free(u->definition);
+      free(u);
+    }
+  for (prefixentry *&head : prefixtable)
+    while (head) {
+      prefixentry *p = head;
+      head = p->next;
+      free(p->name);
+      free(p->definition);
+      free(p);
+    }
+  while (aliaslist) {
+    aliasentry *a = aliaslist;
+    aliaslist = a->next;
+    free(a->name);
+    free(a->definition);
+    free(a);
+  }
+  aliaslisttail = nullptr;
+  for (funcentry *&head : functable)
+    while (head) {
+      funcentry *f = head;
+      head = f->next;
+      freefunction(f);
+      free(f->name);
+      free(f);
+    }
+}
