@@ -1,0 +1,155 @@
+// The sorted listing of conformable derar ("?" at "You want:", the
+// conformable option) and of names containing a search text.
+// Owns no state beyond the one listing being built, whose entries point into
+// the database tables; the tables are only read. Output never reaches the log.
+#include "output/listing.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "algebra/reduce.h"
+#include "database/tables.h"
+#include "driver/state.h"
+#include "expr/parse.h"
+#include "support/support.h"
+
+namespace {
+
+const char *const primitivetext = "<primitive unit>";
+const char *const nonlineartext = "<nonlinear>";
+const char *const tabletext = "<piecewise linear>";
+
+enum { listingstep = 100 };  // entries added each time the listing is full
+
+struct listingentry {
+  const char *name;         // points into the database
+  const char *description;  // into the database, or a fixed text above
+};
+
+struct listing {
+  listingentry *entries;  // allocmem block of capacity entries
+  int count;
+  int capacity;
+  int widest;  // strwidth of the widest name stored
+  unitproduct *have;   // conformable mode: the reduced quantity
+  const char *search;  // search mode: the text names must contain
+};
+
+void storeentry(listing *l, const char *name, const char *description)
+{
+  if (l->count == l->capacity) {
+    l->capacity += listingstep;
+    l->entries = static_cast<listingentry *>(reallocmem(
+        l->entries, l->capacity * sizeof(listingentry), "(addtolist)"));
+  }
+  l->entries[l->count].name = name;
+  l->entries[l->count].description =
+      strchr(description, '!') ? primitivetext : description;
+  l->count++;
+  int width = strwidth(name);
+  if (width > l->widest)
+    l->widest = width;
+}
+
+// Whether text evaluates to a quantity conformable with the listing's
+// quantity. Faulty texts do not conform; nothing is printed.
+int conformswith(const listing *l, const char *text)
+{
+  unitproduct u;
+  resetunit(&u);
+  int yes = 0;
+  if (parseexpr(&u, text, nullptr, nullptr) == 0 && normalizeunit(&u) == 0)
+    yes = comparelists(l->have->numerator, u.numerator, skip_dimensionless) ==
+              0 &&
+          comparelists(l->have->denominator, u.denominator,
+                       skip_dimensionless) == 0;
+  releasenames(&u);
+  return yes;
+}
+
+// Adds name when it qualifies: its text to evaluate conforms (conformable
+// mode) or the name contains the search text (search mode). A name without
+// a text to evaluate never qualifies.
+void addtolist(listing *l, const char *name, const char *evaltext,
+               const char *description)
+{
+  if (!evaltext)
+    return;
+  if (l->have ? conformswith(l, evaltext) : strstr(name, l->search) != nullptr)
+    storeentry(l, name, description);
+}
+
+// The description with every run of blanks written as one blank.
+void printdescription(FILE *out, const char *s)
+{
+  int blank = 0;
+  for (; *s; s++) {
+    if (*s == ' ' || *s == '\t') {
+      blank = 1;
+      continue;
+    }
+    if (blank)
+      fputc(' ', out);
+    blank = 0;
+    fputc(*s, out);
+  }
+  if (blank)
+    fputc(' ', out);
+}
+
+}  // namespace
+
+void tryallunits(unitproduct *have, const char *search)
+{
+  listing l{};
+  l.capacity = listingstep;
+  l.entries = static_cast<listingentry *>(
+      allocmem(l.capacity * sizeof(listingentry), "(tryallunits)"));
+  l.have = have;
+  l.search = search ? search : "";
+
+  for (int i = 0; i < unithashsize; i++)
+    for (unitentry *u = unittable[i]; u; u = u->next)
+      addtolist(&l, u->name, u->name, u->definition);
+  for (int i = 0; i < funchashsize; i++)
+    for (funcentry *f = functable[i]; f; f = f->next) {
+      if (f->table)
+        addtolist(&l, f->name, f->tableunit, tabletext);
+      else
+        addtolist(&l, f->name, f->inverse.derar, nonlineartext);
+    }
+  for (aliasentry *a = aliaslist; a; a = a->next) {
+    char *firstelement =
+        dupnstr(a->definition, strcspn(a->definition, ";"), "(tryallunits)");
+    addtolist(&l, a->name, firstelement, a->definition);
+    free(firstelement);
+  }
+
+  std::stable_sort(l.entries, l.entries + l.count,
+                   [](const listingentry &a, const listingentry &b) {
+                     return namecmp(a.name, b.name) < 0;
+                   });
+
+  if (l.count == 0) {
+    printf("No matching derar found.\n");
+    free(l.entries);
+    return;
+  }
+  int describe = settings.verbose > 0 || settings.interactive;
+  FILE *out = openpager(l.count);
+  for (int i = 0; i < l.count; i++) {
+    const listingentry &e = l.entries[i];
+    fputs(e.name, out);
+    if (describe) {
+      int width = strwidth(e.name);
+      int pad = l.widest - (width > 0 ? width : 0) + 1;
+      fprintf(out, "%*s", pad, "");
+      printdescription(out, e.description);
+    }
+    fputc('\n', out);
+  }
+  closepager(out);
+  free(l.entries);
+}

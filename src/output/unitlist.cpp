@@ -1,0 +1,449 @@
+// Conversion into unit lists (ft;in), the expansion of unit-list names given
+// as conversion targets, and the check of one unit-list text.
+// Owns no state. Reads settings and numformat; changes settings.verbose and
+// logfile only for the length of one conformability display (restored).
+#include "output/unitlist.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "algebra/reduce.h"
+#include "database/tables.h"
+#include "driver/driver.h"
+#include "driver/state.h"
+#include "expr/parse.h"
+#include "output/display.h"
+#include "output/numformat.h"
+#include "support/status.h"
+#include "support/support.h"
+
+namespace {
+
+// Decimal digits a double carries, and its counterpart in bits.
+const double doubledigits = 53 * 0.30102999566398119521;  // 53 log10(2)
+const int doublebits = 53;
+// The reliable-digit count shown in the precision-limit note: the whole
+// digits of doubledigits.
+const int shownlimit = 15;
+
+const char *const numberstart = "0123456789.,";
+
+int beginswithnumber(const char *s)
+{
+  return *s && strchr(numberstart, *s) != nullptr;
+}
+
+// round(x * 10^k) / 10^k, or x itself when the scaling leaves the range of
+// a double (such an x has no digits to spare at that position anyway).
+double roundtodecimals(double x, int k)
+{
+  double scale = pow(10.0, k);
+  double scaled = x * scale;
+  if (!std::isfinite(scale) || scale == 0 || !std::isfinite(scaled))
+    return x;
+  return round(scaled) / scale;
+}
+
+// Both lists of a and b equal, disregarding dimensionless primitives.
+int conformable(const unitproduct *a, const unitproduct *b)
+{
+  return comparelists(a->numerator, b->numerator, skip_dimensionless) == 0 &&
+         comparelists(a->denominator, b->denominator, skip_dimensionless) == 0;
+}
+
+// The error line of a failed element: parse message or status message, the
+// unknown name when known. Standard output only.
+void printelementerror(int status, const char *message)
+{
+  fputs(message, stdout);
+  if (status == status_unknown_unit && unknownname)
+    printf(" '%s'", unknownname);
+  putchar('\n');
+}
+
+// Space-only trim in place, returning the first kept character.
+char *trimblanks(char *s)
+{
+  while (*s == ' ')
+    s++;
+  size_t n = strlen(s);
+  while (n > 0 && s[n - 1] == ' ')
+    s[--n] = '\0';
+  return s;
+}
+
+int allblanks(const char *s)
+{
+  while (*s == ' ')
+    s++;
+  return *s == '\0';
+}
+
+// The running state of one list conversion.
+struct listanswer {
+  double factor;     // F: the signed factor of the quantity
+  double remainder;  // a: what is left to share out, in primitive derar
+  char sign;         // '-' for a negative quantity, else '+'
+  int printed;       // an element (or the zero answer) has been written
+  int begun;         // the answer line has been started
+};
+
+// Digits (P) that the remainder still carries, or 0 when the loop ends.
+int reliabledigits(const listanswer &st)
+{
+  if (st.factor == 0)
+    return static_cast<int>(floor(doubledigits));
+  if (st.remainder == 0)
+    return 0;
+  double p = floor(doubledigits - log10(fabs(st.factor / st.remainder)));
+  return p > 0 ? static_cast<int>(p) : 0;
+}
+
+// Drops the bits of the remainder that are below the precision of F.
+void cleanremainder(listanswer &st)
+{
+  int bits = doublebits;
+  if (st.factor != 0) {
+    double b = floor(doublebits - log2(fabs(st.factor / st.remainder)));
+    bits = b > 0 ? static_cast<int>(b) : 0;
+  }
+  if (bits == 0) {
+    st.remainder = 0;
+    return;
+  }
+  if (st.remainder == 0)
+    return;
+  bits -= static_cast<int>(ceil(log2(fabs(st.remainder))));
+  double scaled = ldexp(st.remainder, bits);
+  if (std::isfinite(scaled))
+    st.remainder = ldexp(round(scaled), -bits);
+}
+
+// The fraction of a count rounded to the digits it still carries.
+double roundfraction(const listanswer &st, double fraction)
+{
+  int m = static_cast<int>(floor(doubledigits));
+  if (st.factor != 0) {
+    if (fraction == 0)
+      return 0;
+    double d = floor(doubledigits - log10(fabs(st.factor / fraction)));
+    m = d > 0 ? static_cast<int>(d) : 0;
+  }
+  if (m == 0 || fraction == 0)
+    return 0;
+  m -= static_cast<int>(ceil(log10(fabs(fraction))));
+  return roundtodecimals(fraction, m);
+}
+
+// Splits the list into trimmed elements; an empty element stands for the
+// one before it.
+std::vector<char *> splitlist(char *liststr)
+{
+  std::vector<char *> elements;
+  char *start = liststr;
+  for (;;) {
+    char *end = strchr(start, ';');
+    if (end)
+      *end = '\0';
+    char *element = trimblanks(start);
+    if (!*element && !elements.empty())
+      element = elements.back();
+    elements.push_back(element);
+    if (!end)
+      break;
+    start = end + 1;
+  }
+  return elements;
+}
+
+// Prints one element of the answer.
+void printelement(listanswer &st, double count, const char *text, int first,
+                  int digits)
+{
+  if (settings.verbose == 0) {
+    if (!first)
+      teeputchar(';');
+    else if (st.sign == '-')
+      teeputchar('-');
+    teeprintf(numformat.format, count);
+    st.printed = 1;
+    return;
+  }
+  if (count == 0)
+    return;
+  if (st.printed)
+    teeprintf(" %c ", st.sign);
+  else if (st.sign == '-')
+    teeputchar('-');
+  printfactorunit(count, text, 1);
+  if (floor(log10(count)) + 1 >= digits)
+    teeprintf(" (at %d-digit precision limit)", shownlimit);
+  st.printed = 1;
+}
+
+}  // namespace
+
+int printlistconversion(const char *havestr, unitproduct *have, char *liststr)
+{
+  listanswer st{};
+  st.factor = have->factor;
+  st.remainder = fabs(have->factor);
+  st.sign = have->factor < 0 ? '-' : '+';
+
+  int haveroundunit = 0;
+  if (settings.round) {
+    size_t n = strlen(liststr);
+    if (n > 0 && liststr[n - 1] == ';')
+      liststr[n - 1] = '\0';
+    haveroundunit = strchr(liststr, ';') != nullptr;
+  }
+  std::vector<char *> elements = splitlist(liststr);
+  const char *lasttext = elements.back();
+  double rounddiff = 0;
+
+  for (size_t i = 0; i < elements.size(); i++) {
+    char *text = elements[i];
+    int first = i == 0;
+    int last = i + 1 == elements.size();
+    unitproduct u;
+    resetunit(&u);
+    const char *message = nullptr;
+    int parsed = 0;
+    int status = parseexpr(&u, text, &message, nullptr);
+    if (status == status_ok) {
+      parsed = 1;
+      status = normalizeunit(&u);
+    }
+    if (status != status_ok) {
+      // A later element can fail only after part of the answer was
+      // written: that part keeps its own line.
+      if (st.begun)
+        teeputchar('\n');
+      if (!parsed)
+        printf("Error in '%s': ", text);
+      printelementerror(status, parsed || !message ? statusmessage(status)
+                                                   : message);
+      releasenames(&u);
+      return 1;
+    }
+    double unitfactor = u.factor;
+
+    if (first) {
+      if (!conformable(have, &u)) {
+        printconformerror(havestr, have, text, &u);
+        releasenames(&u);
+        return 1;
+      }
+      if (settings.round) {
+        double step = unitfactor;
+        if (haveroundunit) {
+          unitproduct r;
+          resetunit(&r);
+          std::string roundtext(lasttext);
+          if (processunitinput(&r, roundtext.data(), -1) != 0) {
+            releasenames(&r);
+            releasenames(&u);
+            return 1;
+          }
+          step = r.factor;
+          releasenames(&r);
+        }
+        st.remainder = round(st.remainder / step) * step;
+        rounddiff = st.remainder - fabs(st.factor);
+      }
+      if (settings.verbose == 2) {
+        std::string shown(havestr);
+        stripblanks(shown.data());
+        teeprintf("\t%s = ", shown.c_str());
+        st.begun = 1;
+      } else if (settings.verbose == 1) {
+        teeputchar('\t');
+        st.begun = 1;
+      }
+    }
+
+    int digits = reliabledigits(st);
+    if (digits == 0) {
+      releasenames(&u);
+      break;
+    }
+    cleanremainder(st);
+    double count = st.remainder / unitfactor;
+
+    if (!last) {
+      double whole = trunc(count);
+      st.remainder = (count - whole) * unitfactor;
+      double fraction = roundfraction(st, st.remainder / unitfactor);
+      if (shownequals(1, fraction, nullptr)) {
+        count = whole + 1;
+        st.remainder = 0;
+      } else {
+        count = whole;
+      }
+    }
+    int k = count == 0 ? digits
+                       : digits - static_cast<int>(ceil(log10(fabs(count))));
+    count = roundtodecimals(count, k);
+    if (last && shownequals(0, count, nullptr))
+      count = 0;
+
+    printelement(st, count, text, first, digits);
+    st.begun = 1;
+    releasenames(&u);
+  }
+
+  if (!st.printed) {
+    teeputs("0 ");
+    if (beginswithnumber(lasttext))
+      teeputs("* ");
+    teeputs(lasttext);
+  }
+  if (rounddiff != 0) {
+    if (settings.verbose == 0)
+      teeprintf("%c%c", ';', rounddiff > 0 ? '-' : '+');
+    else
+      teeprintf(" (rounded %s to nearest %s) ", rounddiff > 0 ? "up" : "down",
+                lasttext);
+  }
+  teeputchar('\n');
+  return 0;
+}
+
+int replacealias(char **text, int *capacity)
+{
+  if (!*text || !**text)
+    return 0;
+  stripblanks(*text);
+  aliasentry *alias = findalias(*text);
+  if (!alias)
+    return 0;
+  if (verifyunitlist(alias->definition, -2) != 0) {
+    printf("Unit list definition contains errors.\n");
+    return 1;
+  }
+  size_t need = strlen(alias->definition) + 1;
+  if (capacity) {
+    while (*capacity < 0 || static_cast<size_t>(*capacity) < need)
+      growbuffer(text, capacity);
+    memcpy(*text, alias->definition, need);
+  } else {
+    free(*text);
+    *text = dupstr(alias->definition, "(replacealias)");
+  }
+  return 0;
+}
+
+namespace {
+
+// Every name of u (numerator and denominator) is a primitive unit.
+int allprimitive(const unitproduct *u)
+{
+  for (char *const *list : {u->numerator, u->denominator})
+    for (int i = 0; list[i]; i++)
+      if (list[i] != nullname && !skip_primitive(list[i]))
+        return 0;
+  return 1;
+}
+
+// Parses and reduces one element into u: silently (column -2), or through
+// processunitinput, which reports the fault. 0 on success.
+int readelement(unitproduct *u, char *text, int column)
+{
+  if (column == -2) {
+    if (parseexpr(u, text, nullptr, nullptr) != status_ok)
+      return 1;
+    if (normalizeunit(u) != status_ok)
+      return 1;
+    return allprimitive(u) ? 0 : 1;
+  }
+  if (processunitinput(u, text, column) != 0) {
+    printf("Error in unit list entry: %s\n", text);
+    return 1;
+  }
+  return 0;
+}
+
+// The conformability display between the first element and a later one,
+// written as in verbose mode and kept out of the log file.
+void showlistconformerror(const char *firsttext, unitproduct *firstunit,
+                          const char *text, unitproduct *u, int column)
+{
+  std::string a(firsttext), b(text);
+  stripblanks(a.data());
+  stripblanks(b.data());
+  printcaret(column);
+  int verbose = settings.verbose;
+  FILE *log = logfile;
+  settings.verbose = 2;
+  logfile = nullptr;
+  printconformerror(a.c_str(), firstunit, b.c_str(), u);
+  logfile = log;
+  settings.verbose = verbose;
+}
+
+}  // namespace
+
+int verifyunitlist(char *liststr, int column)
+{
+  int silent = column == -2;
+  unitproduct reference, u;
+  resetunit(&reference);
+  resetunit(&u);
+  std::vector<char *> cuts;  // the ';' replaced by terminators
+  char *firsttext = nullptr;
+  int result = 0;
+
+  char *start = liststr;
+  for (int index = 0;; index++) {
+    char *end = strchr(start, ';');
+    if (end) {
+      *end = '\0';
+      cuts.push_back(end);
+    }
+    if (allblanks(start)) {
+      if (!end && index > 0)
+        break;
+      if (!silent) {
+        printcaret(column);
+        printf("Error: blank unit not allowed\n");
+      }
+      result = 1;
+      break;
+    }
+    unitproduct *target = index == 0 ? &reference : &u;
+    if (readelement(target, start, silent ? -2 : column) != 0) {
+      result = 1;
+      break;
+    }
+    if (index == 0) {
+      firsttext = start;
+    } else {
+      if (!conformable(&reference, &u)) {
+        if (!silent)
+          showlistconformerror(firsttext, &reference, start, &u, column);
+        result = 1;
+        break;
+      }
+      releasenames(&u);
+      resetunit(&u);
+    }
+    if (!end)
+      break;
+    if (column >= 0) {
+      int width = strwidth(start);
+      column += (width > 0 ? width : 0) + 1;
+    }
+    start = end + 1;
+  }
+
+  releasenames(&reference);
+  releasenames(&u);
+  for (char *cut : cuts)
+    *cut = ';';
+  return result;
+}
