@@ -1,0 +1,376 @@
+#!/usr/bin/env python3
+"""End-to-end runner: runs the built program on the cases of *.cases files.
+
+Each case gets its own empty working folder and an empty HOME, a fixed
+locale and a cleaned environment (see README.md beside this file for the
+format). Prints one report per failing case and a closing line
+"N passed, N failed"; exits 1 when a case fails or a file cannot be read.
+"""
+
+import argparse
+import concurrent.futures
+import difflib
+import os
+import shlex
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+# Variables that would change what the program finds or prints; removed
+# from every case's environment unless the case sets them again.
+REMOVED_VARIABLES = [
+    "VIVIRUVED", "MYVIVIRUVED", "GORVALOCALEMAP", "GORVA_SYSTEM",
+    "POSIXLY_CORRECT", "TERM", "PAGER", "HOMEDRIVE", "HOMEPATH",
+    "USERPROFILE", "WT_SESSION", "LANG", "LANGUAGE", "COLUMNS", "LINES",
+]
+DEFAULT_VARIABLES = {"LANG": "C.UTF-8", "PAGER": "cat"}
+
+# Texts that sanitizers write; any of them fails a case, expected or not.
+SANITIZER_MARKS = ["ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
+                   "runtime error:", "ERROR: UndefinedBehaviorSanitizer"]
+
+CASE_TIMEOUT = 60.0  # seconds; a case that runs longer has hung
+BLOCK_KINDS = {"stdin", "stdout", "stderr", "status", "file", "expect-file"}
+
+
+class CaseError(Exception):
+    pass
+
+
+class Block:
+    def __init__(self, kind, name, flags, lineno):
+        self.kind = kind        # one of BLOCK_KINDS
+        self.name = name        # file name for file/expect-file blocks
+        self.flags = flags      # subset of {"-n", "contains", "hex", "eval"}
+        self.lines = []
+        self.lineno = lineno
+
+    def text(self, subst):
+        """The block's content as bytes, after substitutions."""
+        lines = [subst(unescape(line)) for line in self.lines]
+        if "eval" in self.flags:
+            value = eval("\n".join(lines), {"__builtins__": __builtins__})
+            return value.encode("utf-8", "surrogateescape") if isinstance(value, str) else bytes(value)
+        if "hex" in self.flags:
+            return bytes.fromhex("".join("".join(lines).split()))
+        if not lines:
+            return b""
+        body = "\n".join(lines)
+        if "-n" not in self.flags:
+            body += "\n"
+        return body.encode("utf-8", "surrogateescape")
+
+
+class Case:
+    def __init__(self, path, title, lineno):
+        self.path = path
+        self.title = title
+        self.lineno = lineno
+        self.args = []          # raw args: texts (split after substitution)
+        self.env = []           # ("set", name, value) or ("unset", name)
+        self.signal = None      # (signal number, delay seconds)
+        self.program = None
+        self.blocks = []
+
+
+def unescape(line):
+    """A block line beginning with a backslash loses it, so that lines
+    beginning with '---' or '===' can be written as '\\---' and '\\==='."""
+    return line[1:] if line.startswith("\\") else line
+
+
+def parsesignal(words, where):
+    if not words:
+        raise CaseError(f"{where}: signal: needs a name")
+    name = words[0].upper().removeprefix("SIG")
+    if name not in ("TERM", "INT", "HUP", "QUIT"):
+        raise CaseError(f"{where}: unknown signal {words[0]}")
+    delay = float(words[1]) if len(words) > 1 else 0.5
+    return (getattr(signal, "SIG" + name), delay)
+
+
+def parsefile(path):
+    """The cases of one file, in order."""
+    cases = []
+    case = None
+    block = None
+    with open(path, encoding="utf-8", errors="surrogateescape") as f:
+        lines = f.read().split("\n")
+    if lines and lines[-1] == "":
+        lines.pop()
+
+    def closecase():
+        # Blank lines before the next case separate cases; they belong to
+        # no block.
+        if case and case.blocks:
+            last = case.blocks[-1]
+            while last.lines and last.lines[-1].strip() == "":
+                last.lines.pop()
+
+    for n, line in enumerate(lines, 1):
+        where = f"{path}:{n}"
+        if line.startswith("==="):
+            closecase()
+            case = Case(path, line[3:].strip(), n)
+            cases.append(case)
+            block = None
+            continue
+        if case is None:
+            if line.strip() and not line.startswith("#"):
+                raise CaseError(f"{where}: text before the first case")
+            continue
+        if line.startswith("---"):
+            words = line[3:].split()
+            if not words or words[0] not in BLOCK_KINDS:
+                raise CaseError(f"{where}: unknown block '{line}'")
+            kind = words[0]
+            rest = words[1:]
+            name = None
+            if kind in ("file", "expect-file"):
+                if not rest:
+                    raise CaseError(f"{where}: {kind} needs a name")
+                name, rest = rest[0], rest[1:]
+            flags = set(rest)
+            unknown = flags - {"-n", "contains", "hex", "eval"}
+            if unknown:
+                raise CaseError(f"{where}: unknown flag {' '.join(sorted(unknown))}")
+            block = Block(kind, name, flags, n)
+            case.blocks.append(block)
+            continue
+        if block is not None:
+            block.lines.append(line)
+            continue
+        if not line.strip() or line.startswith("#"):
+            continue
+        key, sep, value = line.partition(":")
+        if not sep:
+            raise CaseError(f"{where}: expected a header line, got '{line}'")
+        value = value.strip()
+        if key == "args":
+            case.args.append(value)
+        elif key == "env":
+            name, eq, val = value.partition("=")
+            if not eq or not name:
+                raise CaseError(f"{where}: env: needs NAME=VALUE")
+            case.env.append(("set", name, val))
+        elif key == "unset":
+            case.env.append(("unset", value))
+        elif key == "signal":
+            case.signal = parsesignal(value.split(), where)
+        elif key == "program":
+            case.program = value
+        else:
+            raise CaseError(f"{where}: unknown header '{key}'")
+    closecase()
+    return cases
+
+
+def processstate(pid):
+    """The state letter of /proc/PID/stat ('S' while blocked in a read)."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except (OSError, IndexError):
+        return None
+
+
+def showbytes(data):
+    return data.decode("utf-8", "replace")
+
+
+def difftext(expected, actual, label):
+    exp = showbytes(expected).splitlines(keepends=True)
+    act = showbytes(actual).splitlines(keepends=True)
+    lines = difflib.unified_diff(exp, act, f"expected {label}", f"actual {label}")
+    out = []
+    for line in lines:
+        out.append(line if line.endswith("\n") else line + "\n\\ no line end\n")
+    return "".join(out)
+
+
+def compare(block, actual, subst, label, problems):
+    expected = block.text(subst)
+    if "contains" in block.flags:
+        text = showbytes(actual)
+        for want in showbytes(expected).splitlines():
+            if want.strip() and want not in text:
+                problems.append(f"{label} lacks the line: {want!r}\n--- actual {label}\n{text}")
+    elif expected != actual:
+        problems.append(difftext(expected, actual, label))
+
+
+def runcase(case, options):
+    """Runs one case; returns a list of problem texts (empty: passed)."""
+    root = tempfile.mkdtemp(prefix="gorva-e2e-")
+    try:
+        work = os.path.join(root, "work")
+        home = os.path.join(root, "home")
+        os.mkdir(work)
+        os.mkdir(home)
+        names = {
+            "$FIXTURES": options.fixtures, "$DATA": options.data,
+            "$SOURCE": options.source, "$TMP": work, "$HOME": home,
+            "$PROGRAM": options.program,
+        }
+
+        def subst(text):
+            # Longest names first, so that no name is cut by a shorter one.
+            for key in sorted(names, key=len, reverse=True):
+                text = text.replace(key, names[key])
+            return text
+
+        env = {k: v for k, v in os.environ.items()
+               if k not in REMOVED_VARIABLES and not k.startswith("LC_")}
+        env.update(DEFAULT_VARIABLES)
+        env["HOME"] = home
+        for item in case.env:
+            if item[0] == "set":
+                env[item[1]] = subst(item[2])
+            else:
+                env.pop(item[1], None)
+
+        stdin = b""
+        status_block = None
+        for block in case.blocks:
+            if block.kind == "stdin":
+                stdin = block.text(subst)
+            elif block.kind == "file":
+                target = os.path.join(work, subst(block.name))
+                os.makedirs(os.path.dirname(target), exist_ok=True)
+                with open(target, "wb") as f:
+                    f.write(block.text(subst))
+            elif block.kind == "status":
+                status_block = block
+
+        program = subst(case.program) if case.program else options.program
+        args = [program]
+        for text in case.args:
+            args += shlex.split(subst(text))
+
+        outpath = os.path.join(root, "stdout")
+        errpath = os.path.join(root, "stderr")
+        with open(outpath, "wb") as out, open(errpath, "wb") as err:
+            proc = subprocess.Popen(args, cwd=work, env=env, stdin=subprocess.PIPE,
+                                    stdout=out, stderr=err)
+            try:
+                if case.signal:
+                    signum, delay = case.signal
+                    try:
+                        proc.stdin.write(stdin)
+                        proc.stdin.flush()
+                    except BrokenPipeError:
+                        pass
+                    time.sleep(delay)
+                    # Wait until the program is blocked reading its input.
+                    deadline = time.monotonic() + CASE_TIMEOUT
+                    while proc.poll() is None and processstate(proc.pid) != "S" \
+                            and time.monotonic() < deadline:
+                        time.sleep(0.05)
+                    if proc.poll() is None:
+                        proc.send_signal(signum)
+                    proc.wait(timeout=CASE_TIMEOUT)
+                    proc.stdin.close()
+                else:
+                    try:
+                        proc.stdin.write(stdin)
+                    except BrokenPipeError:
+                        pass
+                    proc.stdin.close()
+                    proc.wait(timeout=CASE_TIMEOUT)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+                return [f"no end after {CASE_TIMEOUT:.0f} s: killed"]
+        with open(outpath, "rb") as f:
+            stdout = f.read()
+        with open(errpath, "rb") as f:
+            stderr = f.read()
+
+        problems = []
+        errtext = showbytes(stderr)
+        if any(mark in errtext for mark in SANITIZER_MARKS):
+            problems.append("sanitizer report:\n" + errtext)
+
+        if status_block is not None:
+            want = " ".join(status_block.text(subst).decode().split())
+        elif case.signal:
+            want = "signal " + signal.Signals(case.signal[0]).name.removeprefix("SIG")
+        else:
+            want = "0"
+        code = proc.returncode
+        got = f"signal {signal.Signals(-code).name.removeprefix('SIG')}" if code < 0 else str(code)
+        if want != got:
+            problems.append(f"status: expected {want}, got {got}")
+
+        for block in case.blocks:
+            if block.kind == "stdout":
+                compare(block, stdout, subst, "stdout", problems)
+            elif block.kind == "stderr":
+                compare(block, stderr, subst, "stderr", problems)
+            elif block.kind == "expect-file":
+                target = os.path.join(work, subst(block.name))
+                try:
+                    with open(target, "rb") as f:
+                        content = f.read()
+                except OSError as e:
+                    problems.append(f"file {block.name}: {e.strerror}")
+                    continue
+                compare(block, content, subst, f"file {block.name}", problems)
+        if problems and options.verbose:
+            problems.append(f"--- stdout\n{showbytes(stdout)}--- stderr\n{errtext}")
+        return problems
+    except CaseError as e:
+        return [str(e)]
+    except Exception as e:  # a faulty case must not stop the other cases
+        return [f"runner error: {type(e).__name__}: {e}"]
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    source = os.path.dirname(os.path.dirname(here))
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--program", required=True, help="the program to run")
+    parser.add_argument("--source", default=source, help="the checkout")
+    parser.add_argument("--filter", default="", help="run only cases whose title contains this")
+    parser.add_argument("--jobs", type=int, default=min(8, os.cpu_count() or 1))
+    parser.add_argument("-v", "--verbose", action="store_true",
+                        help="show the whole output of failing cases")
+    parser.add_argument("files", nargs="+")
+    options = parser.parse_args()
+    options.program = os.path.abspath(options.program)
+    options.source = os.path.abspath(options.source)
+    options.fixtures = os.path.join(options.source, "tests", "fixtures")
+    options.data = os.path.join(options.source, "data")
+
+    cases = []
+    broken = 0
+    for path in options.files:
+        try:
+            cases += [c for c in parsefile(path) if options.filter in c.title]
+        except (OSError, CaseError, ValueError) as e:
+            print(f"cannot read cases: {e}")
+            broken += 1
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, options.jobs)) as pool:
+        results = list(pool.map(lambda c: runcase(c, options), cases))
+
+    passed = failed = 0
+    for case, problems in zip(cases, results):
+        if problems:
+            failed += 1
+            print(f"FAIL {os.path.basename(case.path)}:{case.lineno}: {case.title}")
+            for p in problems:
+                print("  " + p.rstrip("\n").replace("\n", "\n  "))
+        else:
+            passed += 1
+    print(f"{passed} passed, {failed + broken} failed")
+    return 1 if failed or broken else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
