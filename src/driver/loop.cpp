@@ -1,9 +1,279 @@
-// PLACEHOLDER until the conversion loop lands; replaced by its owner.
+// The modes that convert: the interactive have/want loop, the one-shot run
+// of the command-line expressions, and processunitinput, which parses and
+// reduces one input with its error display. Writes haveunit, wantunit,
+// previousresult and the log's From/To lines; owns no state of its own.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
+#include "algebra/reduce.h"
+#include "database/readunits.h"
+#include "database/tables.h"
 #include "driver/driver.h"
+#include "driver/options.h"
+#include "driver/state.h"
+#include "expr/parse.h"
+#include "output/display.h"
+#include "output/listing.h"
+#include "output/unitlist.h"
+#include "support/status.h"
+#include "support/support.h"
 
-int processunitinput(unitproduct *, char *, int) { return 1; }
-void runinteractive() { fprintf(stderr, "gorva: conversions not built yet\n"); exit(1); }
-void runoneshot() { fprintf(stderr, "gorva: conversions not built yet\n"); exit(1); }
+namespace {
+// Removes every blank from s, in place.
+void removeblanks(char *s)
+{
+  char *out = s;
+  for (; *s; s++)
+    if (*s != ' ')
+      *out++ = *s;
+  *out = '\0';
+}
+
+void blankcontrols(char *s)
+{
+  for (; *s; s++)
+    if ((unsigned char)*s < 32 || *s == 127)
+      *s = ' ';
+}
+
+// The function or table named by input, or by input after a leading '~'
+// (whose blanks are then removed in place); *inverse tells which.
+funcentry *findshownfunction(char *input, int *inverse)
+{
+  *inverse = 0;
+  if (funcentry *fun = findfunction(input))
+    return fun;
+  if (input[0] != '~')
+    return nullptr;
+  removeblanks(input + 1);
+  funcentry *fun = findfunction(input + 1);
+  if (fun)
+    *inverse = 1;
+  return fun;
+}
+
+// The log line of an accepted have input.
+void logfrom(const char *input, const char *comment)
+{
+  if (!logfile)
+    return;
+  if (comment)
+    fprintf(logfile, "%s%s\t#%s\n", "From: ", input, comment);
+  else
+    fprintf(logfile, "%s%s\n", "From: ", input);
+}
+
+// The log line of an accepted want input: blank runs written as one blank.
+void logto(const char *input, const char *comment)
+{
+  if (!logfile)
+    return;
+  fputs("To:   ", logfile);
+  for (const char *s = input; *s; s++)
+    if (*s != ' ' || s[1] != ' ')
+      fputc(*s, logfile);
+  if (comment)
+    fprintf(logfile, "\t#%s", comment);
+  fputc('\n', logfile);
+}
+
+// Makes the input the start of its buffer, so that replacealias can rewrite
+// the buffer as one text. Leading blanks were counted already.
+void moveinputtofront(inputline *line)
+{
+  if (line->input != line->buf) {
+    memmove(line->buf, line->input, strlen(line->input) + 1);
+    line->input = line->buf;
+  }
+}
+
+// The want stage for the pending have input: repeats until one conversion
+// has been printed, then records the previous result.
+void wantstage(inputline *have, inputline *want)
+{
+  for (;;) {
+    readinputline(want, prompts.wantprompt);
+    int commentline = 0;
+    if (logfile && want->comment && !*want->input) {
+      fprintf(logfile, "#%s\n", want->comment);
+      commentline = 1;
+    }
+    if (ishelpcommand(want->input, &haveunit)) {
+      printf("%s%s\n", prompts.haveprompt, have->input);
+      continue;
+    }
+    if (issetting(want->input, want->comment, &prompts))
+      continue;
+    if (commentline)
+      continue;
+    // replacealias may rewrite or move the buffer the comment lives in.
+    int hascomment = want->comment != nullptr;
+    std::string comment = hascomment ? want->comment : "";
+    moveinputtofront(want);
+    if (replacealias(&want->buf, &want->capacity))
+      continue;
+    char *input = want->buf;
+    want->input = input;
+    want->comment = nullptr;
+
+    funcentry *fun = findfunction(input);
+    if (!fun) {
+      int column = prompts.wantwidth + want->leadblanks;
+      int failed = settings.unitlists && strchr(input, ';')
+                       ? verifyunitlist(input, column)
+                       : processunitinput(&wantunit, input, column);
+      if (failed)
+        continue;
+    }
+    logto(input, hascomment ? comment.c_str() : nullptr);
+
+    if (!*input)
+      showdefinition(have->input, &haveunit);
+    else if (strchr(input, ';'))
+      printlistconversion(have->input, &haveunit, input);
+    else if (fun)
+      printfuncconversion(have->input, &haveunit, fun);
+    else
+      printconversion(have->input, &haveunit, input, &wantunit);
+    releasenames(&wantunit);
+
+    releasenames(&previousresult);
+    duplicateunit(&previousresult, &haveunit);
+    previousresultset = 1;
+    releasenames(&haveunit);
+    return;
+  }
+}
+}  // namespace
+
+int processunitinput(unitproduct *u, char *text, int column)
+{
+  if (settings.unitlists && strchr(text, ';')) {
+    printf("Unit list not allowed\n");
+    return 1;
+  }
+  const char *message = nullptr;
+  int position = 0;
+  int err = parseexpr(u, text, &message, &position);
+  if (err) {
+    int named = err == status_unknown_unit && unknownname;
+    if (column < 0) {
+      printf("Error in '%s': ", text);
+    } else if (!named) {
+      if (position < 1) {
+        printcaret(column);
+      } else {
+        // The caret goes under the last character read: measure the text
+        // up to there, then put the text back as it was.
+        size_t len = strlen(text);
+        size_t cut = (size_t)position < len ? (size_t)position : len;
+        char saved = text[cut];
+        text[cut] = '\0';
+        int width = strwidth(text);
+        text[cut] = saved;
+        printcaret(column + (width < 0 ? (int)cut : width) - 1);
+      }
+    }
+    fputs(message ? message : statusmessage(err), stdout);
+    if (named)
+      printf(" '%s'", unknownname);
+    putchar('\n');
+    return 1;
+  }
+  err = normalizeunit(u);
+  if (err) {
+    fputs(statusmessage(err), stdout);
+    if (err == status_unknown_unit && unknownname)
+      printf(" '%s'", unknownname);
+    putchar('\n');
+    return 1;
+  }
+  return 0;
+}
+
+void runinteractive()
+{
+  inputline have = {};
+  inputline want = {};
+  for (;;) {
+    readinputline(&have, prompts.haveprompt);
+    char *input = have.input;
+    if (logfile && have.comment && !*input)
+      fprintf(logfile, "#%s\n", have.comment);
+    if (!*input)
+      continue;
+    if (ishelpcommand(input, nullptr))
+      continue;
+    if (issetting(input, have.comment, &prompts))
+      continue;
+    int column = prompts.havewidth + have.leadblanks;
+    if (definevariable(input, column))
+      continue;
+
+    int inverse = 0;
+    funcentry *fun = findshownfunction(input, &inverse);
+    aliasentry *alias = fun ? nullptr : findalias(input);
+    if (!fun && !alias && processunitinput(&haveunit, input, column))
+      continue;
+    logfrom(input, have.comment);
+
+    if (alias)
+      printunitlist(alias);
+    else if (fun)
+      printfunction(fun, inverse);
+    else
+      wantstage(&have, &want);
+  }
+}
+
+void runoneshot()
+{
+  blankcontrols(havearg);
+  if (wantarg)
+    blankcontrols(wantarg);
+  if (strwidth(havearg) < 0 || (wantarg && strwidth(wantarg) < 0)) {
+    printf("Error: %s on input\n", invalidutf8text);
+    exit(1);
+  }
+  replacechars(havearg);
+  stripblanks(havearg);
+  if (wantarg) {
+    replacechars(wantarg);
+    stripblanks(wantarg);
+  }
+
+  int inverse = 0;
+  if (funcentry *fun = findshownfunction(havearg, &inverse)) {
+    printfunction(fun, inverse);
+    exit(0);
+  }
+  if (aliasentry *alias = findalias(havearg)) {
+    printunitlist(alias);
+    exit(0);
+  }
+  if (processunitinput(&haveunit, havearg, -1))
+    exit(1);
+  if (settings.conformable) {
+    tryallunits(&haveunit, nullptr);
+    exit(0);
+  }
+  if (!wantarg) {
+    showdefinition(havearg, &haveunit);
+    exit(0);
+  }
+  if (replacealias(&wantarg, nullptr))
+    exit(1);
+  if (funcentry *fun = findfunction(wantarg))
+    exit(printfuncconversion(havearg, &haveunit, fun) == 0 ? 0 : 1);
+  int failed = settings.unitlists && strchr(wantarg, ';')
+                   ? verifyunitlist(wantarg, -1)
+                   : processunitinput(&wantunit, wantarg, -1);
+  if (failed)
+    exit(1);
+  int result = strchr(wantarg, ';')
+                   ? printlistconversion(havearg, &haveunit, wantarg)
+                   : printconversion(havearg, &haveunit, wantarg, &wantunit);
+  exit(result == 0 ? 0 : 1);
+}

@@ -1,0 +1,245 @@
+// The number format: building it from digits and type, validating a user's
+// printf format against what this platform's printf can do, and telling how
+// a value looks once printed. Owns numformat; reads progname for messages.
+// Prints nothing but the validation messages (standard error).
+#include "output/numformat.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "driver/state.h"
+#include "support/support.h"
+
+numformatrecord numformat = {nullptr, nullptr, 0, 8, 'g', {0}, 0, 0};
+
+namespace {
+const char *errname()
+{
+  return progname ? progname : "gorva";
+}
+
+// Fills validtypes and groupingflag from what the C library's printf prints
+// for a few probe values. Runs once per process (probed stays 1).
+void probeprintf()
+{
+  char text[64];
+  // Through a variable so that the compiler does not judge the flags of
+  // formats whose support is exactly what is being found out here.
+  const char *probe;
+  strcpy(numformat.validtypes, "gGeEf");
+  probe = "%.1F";
+  snprintf(text, sizeof text, probe, 1.2);
+  if (strlen(text) == 3 && text[0] == '1' && text[2] == '2')
+    strcat(numformat.validtypes, "F");
+  probe = "%.0a";
+  snprintf(text, sizeof text, probe, 2.0);
+  if (strcmp(text, "0x1p+1") == 0)
+    strcat(numformat.validtypes, "aA");
+  probe = "%'.0f";
+  snprintf(text, sizeof text, probe, 1234.0);
+  if (strlen(text) >= 3 && text[0] == '1' && text[2] == '2')
+    numformat.groupingflag = 0;
+  else
+    numformat.groupingflag = '\'';
+  numformat.probed = 1;
+}
+
+// Reads a run of decimal digits at *s into *value, moving *s past them.
+// Returns 0 when the number does not fit in an int (printf cannot use it).
+int readcount(const char **s, int *value)
+{
+  long n = 0;
+  int fits = 1;
+  while (**s >= '0' && **s <= '9') {
+    if (fits) {
+      n = n * 10 + (**s - '0');
+      if (n > 100000000)  // far beyond any useful width or precision
+        fits = 0;
+    }
+    (*s)++;
+  }
+  *value = fits ? (int)n : 0;
+  return fits;
+}
+}  // namespace
+
+void resetnumformat()
+{
+  free(numformat.format);
+  free(numformat.formatflags);
+  numformat.format = nullptr;
+  numformat.formatflags = dupstr("", "(main)");
+  numformat.formatwidth = 0;
+  numformat.digits = 8;
+  numformat.formattype = 'g';
+}
+
+void setnumformat()
+{
+  const char *flags = numformat.formatflags ? numformat.formatflags : "";
+  char *text;
+  int n;
+  if (numformat.formatwidth > 0) {
+    n = snprintf(nullptr, 0, "%%%s%d.%d%c", flags, numformat.formatwidth,
+                 numformat.digits, numformat.formattype);
+    text = (char *)allocmem(n + 1, "(setnumformat)");
+    snprintf(text, n + 1, "%%%s%d.%d%c", flags, numformat.formatwidth,
+             numformat.digits, numformat.formattype);
+  } else {
+    n = snprintf(nullptr, 0, "%%%s.%d%c", flags, numformat.digits,
+                 numformat.formattype);
+    text = (char *)allocmem(n + 1, "(setnumformat)");
+    snprintf(text, n + 1, "%%%s.%d%c", flags, numformat.digits,
+             numformat.formattype);
+  }
+  free(numformat.format);
+  numformat.format = text;
+}
+
+// Validates the text in numformat.format. The components change only when
+// the whole text is accepted; the text itself is never rewritten.
+int parsenumformat()
+{
+  static const char flagchars[] = "+-# 0'";
+  const char *fmt = numformat.format ? numformat.format : "";
+  const char *name = errname();
+  int errors = 0;
+
+  if (!numformat.probed)
+    probeprintf();
+
+  if (fmt[0] != '%') {
+    fprintf(stderr, "%s: number format specification must start with '%%'\n",
+            name);
+    errors++;
+  } else if (strrchr(fmt, '%') != fmt) {
+    fprintf(stderr,
+            "%s: only one '%%' allowed in number format specification\n",
+            name);
+    errors++;
+  }
+  const char *dot = strchr(fmt, '.');
+  if (dot && strchr(dot + 1, '.')) {
+    fprintf(stderr,
+            "%s: only one '.' allowed in number format specification\n",
+            name);
+    errors++;
+  }
+
+  const char *flagstart = fmt[0] ? fmt + 1 : fmt;
+  size_t flaglen = strspn(flagstart, flagchars);
+  for (size_t i = 0; i < flaglen; i++)
+    if (numformat.groupingflag && flagstart[i] == numformat.groupingflag) {
+      fprintf(stderr, "%s: digit-grouping flag (') not supported\n", name);
+      errors++;
+    }
+
+  const char *twice = strstr(fmt, "hh");
+  if (!twice)
+    twice = strstr(fmt, "ll");
+  if (twice) {
+    fprintf(stderr, "%s: type length modifier (%.2s) not supported\n", name,
+            twice);
+    errors++;
+  } else if (const char *mod = strpbrk(fmt, "hjLltz")) {
+    fprintf(stderr, "%s: type length modifier (%c) not supported\n", name,
+            *mod);
+    errors++;
+  }
+
+  const char *rest = flagstart + flaglen;
+  for (const char *s = rest; *s; s++) {
+    char c = *s;
+    int ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+             (c >= '0' && c <= '9') || c == '.';
+    if (!ok) {
+      fprintf(stderr, "%s: invalid character (%c) in width, precision, or type\n",
+              name, c);
+      errors++;
+      break;
+    }
+  }
+
+  int width = 0;
+  int precision = 6;
+  char type = 0;
+  if (!errors) {
+    const char *s = rest;
+    int fits = readcount(&s, &width);
+    if (*s == '.') {
+      s++;
+      precision = 0;
+      if (!readcount(&s, &precision))
+        fits = 0;
+    }
+    if (!fits) {
+      // printf takes widths and precisions as int; beyond that it prints
+      // nothing at all, so such a format is refused here.
+      fprintf(stderr,
+              "%s: width or precision too large in number format "
+              "specification\n",
+              name);
+      errors++;
+    } else if (!*s) {
+      fprintf(stderr, "%s: missing format type\n", name);
+      errors++;
+    } else if (!strchr(numformat.validtypes, *s)) {
+      fprintf(stderr, "%s: invalid format type (%c)--valid types are [%s]\n",
+              name, *s, numformat.validtypes);
+      errors++;
+    } else if (s[1]) {
+      fprintf(stderr, "%s: invalid character(s) (%s) after format type\n",
+              name, s + 1);
+      errors++;
+    } else {
+      type = *s;
+    }
+  }
+  if (!errors && precision == 0 && (type == 'g' || type == 'G'))
+    precision = 1;  // printf treats a zero precision of %g as 1
+
+  if (errors) {
+    fprintf(stderr, "%s: invalid number format specification (%s)\n", name,
+            fmt);
+    fprintf(stderr,
+            "%s: valid specification is %%[flags][width][.precision]type\n",
+            name);
+    return -1;
+  }
+  free(numformat.formatflags);
+  numformat.formatflags = dupnstr(flagstart, flaglen, "(parsenumformat)");
+  numformat.formatwidth = width;
+  numformat.digits = precision;
+  numformat.formattype = type;
+  return 0;
+}
+
+double round_to_displayed(double value, int *notinteger)
+{
+  int n = std::isfinite(value) ? snprintf(nullptr, 0, numformat.format, value)
+                               : -1;
+  if (n < 0) {
+    if (notinteger)
+      *notinteger = 1;
+    return value;
+  }
+  char *text = (char *)allocmem(n + 1, "(round_to_displayed)");
+  snprintf(text, n + 1, numformat.format, value);
+  if (notinteger)
+    *notinteger = text[strspn(text, "0123456789")] != '\0';
+  double shown = strtod(text, nullptr);
+  free(text);
+  return shown;
+}
+
+int shownequals(double expected, double value, int *notinteger)
+{
+  if (!std::isfinite(value)) {
+    if (notinteger)
+      *notinteger = 1;
+    return 0;
+  }
+  return round_to_displayed(value, notinteger) == expected;
+}
