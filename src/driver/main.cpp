@@ -1,8 +1,131 @@
-// Placeholder until start-up lands: the program entry.
+// The program entry: start-up in its fixed order (settings, names and
+// directories, locale, options, signals, log, number format, data files,
+// prompts, counts), then one mode. Writes the start-up state of
+// driver/state.h; never returns normally, every path ends with exit().
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <sys/stat.h>
 
-int main()
+#include "check/check.h"
+#include "database/locate.h"
+#include "database/readunits.h"
+#include "driver/driver.h"
+#include "driver/options.h"
+#include "driver/state.h"
+#include "output/display.h"
+#include "output/numformat.h"
+#include "platform/locale.h"
+#include "platform/paths.h"
+#include "support/status.h"
+#include "support/support.h"
+
+namespace {
+
+// Opens the log file named by the log option for appending and writes its
+// header; exits with status 1 when it cannot be written.
+void openlog()
 {
-  fprintf(stderr, "gorva: not built yet\n");
-  return 1;
+  struct stat st;
+  if (stat(logfilename, &st) == 0 && S_ISDIR(st.st_mode))
+    errno = EISDIR;
+  else
+    logfile = fopen(logfilename, "a");
+  if (!logfile) {
+    int e = errno;
+    fprintf(stderr, "%s: cannot write to log file '%s'.  ", progname, logfilename);
+    fprintf(stderr, "%s\n", strerror(e));
+    exit(1);
+  }
+  time_t now = time(nullptr);
+  fprintf(logfile, "### Log started %s \n", ctime(&now));
+  atexit(closelog);
+}
+
+// The main file and, when there is one, the personal file; exits with
+// status 1 when there is no main file (findunitsfile has said why).
+void finddatafiles()
+{
+  char *mainfile = findunitsfile(locate_report);
+  if (!mainfile)
+    exit(1);
+  datafiles[datafilecount++] = mainfile;
+  int found = 0;
+  if (char *personal = personalfile("MYVIVIRUVED", personalname, 0, &found))
+    datafiles[datafilecount++] = personal;
+  datafiles[datafilecount] = nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+  resetsettings();
+  resetnumformat();
+
+  progname = getprogramname(argc > 0 && argv[0] ? argv[0] : "gorva");
+  progdir = getprogdir(argc > 0 && argv[0] ? argv[0] : "gorva", &progpath);
+  datadir = getdatadir(progdir);
+
+  choosecharlocale(&utf8active, &localename);
+
+  homedir = findhome(&homeerror);
+  personalname = "unitdef.gorva";
+  const char *pagerenv = getenv("PAGER");
+  pager = pagerenv && *pagerenv ? pagerenv : "more";
+
+  settings.interactive = processargs(argc, argv, &havearg, &wantarg);
+
+  signal(SIGINT, signalhandler);
+  signal(SIGTERM, signalhandler);
+
+  if (logfilename) {
+    if (!settings.interactive)
+      fprintf(stderr, "Log file '%s' ignored in non-interactive mode.\n", logfilename);
+    else
+      openlog();
+  }
+
+  if (numformat.format) {
+    if (parsenumformat() != 0)
+      exit(1);
+  } else {
+    if (numformat.formattype == 'e' || numformat.formattype == 'E')
+      numformat.digits--;
+    setnumformat();
+  }
+
+  if (settings.verbose == 0)
+    definitionprefix = "";
+
+  if (datafilecount == 0)
+    finddatafiles();
+
+  if (char *map = findlocalemap(locate_report)) {
+    remaplocale(map);
+    free(map);
+  }
+
+  int unitcount = 0, prefixcount = 0, funccount = 0;
+  for (int i = 0; i < datafilecount; i++) {
+    int result = readunits(datafiles[i], stderr, &unitcount, &prefixcount, &funccount, 0);
+    if (result == status_cannot_open || result == status_memory)
+      exit(1);
+  }
+
+  setprompts(&prompts);
+
+  if (!settings.quiet)
+    printf("%d derar, %d prefixes, %d nonlinear derar\n\n", unitcount, prefixcount, funccount);
+
+  if (settings.checkmode) {
+    checkunits(settings.checkmode == 2 || settings.verbose == 2);
+    exit(0);
+  }
+  if (!settings.interactive)
+    runoneshot();
+  runinteractive();
 }
