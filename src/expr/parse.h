@@ -27,3 +27,10 @@ struct builtinfunc {
 };
 // Row of the built-in function of exactly this name, or null.
 const builtinfunc *findbuiltin(const char *name);
+
+// A built-in function applied to u in place (kinds as above); on failure u
+// is left as far as it got and the caller releases it. Status code.
+int funcunit(unitproduct *u, const builtinfunc *fun);
+// The logarithm of the dimensionless u to an integer base of 2 or more, in
+// place. Status code; status_bad_argument when the C library sets errno.
+int logunit(unitproduct *u, int base);

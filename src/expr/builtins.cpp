@@ -1,0 +1,121 @@
+// The built-in real functions of the expression language (sin, ln, Gamma,
+// ...) and their application to a quantity: funcunit and logunit.
+// Owns the constant table builtinfuncs; changes no process-wide state except
+// errno, which it clears before each math routine to detect domain errors.
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+
+#include "algebra/unitproduct.h"
+#include "expr/parse.h"
+#include "support/status.h"
+#include "support/support.h"
+
+namespace {
+
+// gamma(x + 1); the caller guarantees x is a non-negative integer.
+double factorial(double x) { return std::tgamma(x + 1); }
+
+// Searched by exact name in this order; kinds as in parse.h.
+// ORDER builtinfuncs
+const builtinfunc builtinfuncs[] = {
+    {"sin", [](double x) { return std::sin(x); }, 1},
+    {"cos", [](double x) { return std::cos(x); }, 1},
+    {"tan", [](double x) { return std::tan(x); }, 1},
+    {"ln", [](double x) { return std::log(x); }, 0},
+    {"log", [](double x) { return std::log10(x); }, 0},
+    {"exp", [](double x) { return std::exp(x); }, 0},
+    {"acos", [](double x) { return std::acos(x); }, 2},
+    {"atan", [](double x) { return std::atan(x); }, 2},
+    {"asin", [](double x) { return std::asin(x); }, 2},
+    {"sinh", [](double x) { return std::sinh(x); }, 0},
+    {"cosh", [](double x) { return std::cosh(x); }, 0},
+    {"tanh", [](double x) { return std::tanh(x); }, 0},
+    {"asinh", [](double x) { return std::asinh(x); }, 0},
+    {"acosh", [](double x) { return std::acosh(x); }, 0},
+    {"atanh", [](double x) { return std::atanh(x); }, 0},
+    {"round", [](double x) { return std::round(x); }, 0},
+    {"floor", [](double x) { return std::floor(x); }, 0},
+    {"ceil", [](double x) { return std::ceil(x); }, 0},
+    {"erf", [](double x) { return std::erf(x); }, 0},
+    {"erfc", [](double x) { return std::erfc(x); }, 0},
+    {"Gamma", [](double x) { return std::tgamma(x); }, 0},
+    {"lnGamma", [](double x) { return std::lgamma(x); }, 0},
+    {"factorial", factorial, 3},
+};
+// ORDER builtinfuncs
+static_assert(std::size(builtinfuncs) == 23,
+              "builtinfuncs must hold the 23 built-in functions");
+
+// Divides u by one radian: an angle becomes a plain number once reduced.
+int divideradian(unitproduct *u)
+{
+  unitproduct radian;
+  resetunit(&radian);
+  radian.denominator[0] = dupstr("radian", "(funcunit)");
+  int status = unitmul(u, &radian);
+  releasenames(&radian);
+  return status;
+}
+
+}  // namespace
+
+const builtinfunc *findbuiltin(const char *name)
+{
+  for (const builtinfunc &row : builtinfuncs)
+    if (strcmp(row.name, name) == 0)
+      return &row;
+  return nullptr;
+}
+
+int funcunit(unitproduct *u, const builtinfunc *fun)
+{
+  int status;
+  if (fun->kind == 1) {
+    status = tonumber(u);
+    if (status == status_not_dimensionless) {
+      status = divideradian(u);
+      if (status)
+        return status;
+      status = tonumber(u);
+    }
+    if (status)
+      return status;
+  } else {
+    if (fun->kind < 0 || fun->kind > 3)
+      return status_bad_function_type;
+    status = tonumber(u);
+    if (status)
+      return status;
+    if (fun->kind == 3 &&
+        (u->factor < 0 || u->factor != std::trunc(u->factor)))
+      return status_outside_domain;
+  }
+  errno = 0;
+  u->factor = fun->func(u->factor);
+  if (errno)
+    return status_bad_argument;
+  if (fun->kind == 2) {
+    u->numerator[0] = dupstr("radian", "(funcunit)");
+    u->numerator[1] = nullptr;
+  }
+  return status_ok;
+}
+
+int logunit(unitproduct *u, int base)
+{
+  int status = tonumber(u);
+  if (status)
+    return status;
+  errno = 0;
+  if (base == 2)
+    u->factor = std::log2(u->factor);
+  else if (base == 10)
+    u->factor = std::log10(u->factor);
+  else
+    u->factor = std::log(u->factor) / std::log(static_cast<double>(base));
+  if (errno)
+    return status_bad_argument;
+  return status_ok;
+}

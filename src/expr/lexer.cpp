@@ -1,0 +1,256 @@
+// The lexer of unit expressions: cuts the text of a parsestate into tokens,
+// classifies names (keyword, built-in, logarithm base, bound parameter,
+// nonlinear function, unit) and reports lexical faults as error tokens.
+// Owns no state; reads settings, previousresult, the parameter binding and
+// the function table. Unit names are carried as text, never looked up here.
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "database/tables.h"
+#include "driver/state.h"
+#include "expr/lexer.h"
+#include "expr/parse.h"
+#include "grammar.hpp"
+#include "nonlinear/nonlinear.h"
+#include "support/status.h"
+#include "support/support.h"
+
+namespace {
+
+const char namedelimiters[] = "~;+-*/|\t\n^ ()";
+const char numberchars[] = ".,0123456789";  // number starters and followers
+const char exponentdigits[] = "23456789";
+
+bool isin(char c, const char *set) { return c && strchr(set, c); }
+
+// A name run that stands for something other than a unit name.
+bool runis(const char *run, size_t n, const char *word)
+{
+  return strlen(word) == n && memcmp(run, word, n) == 0;
+}
+
+// A run of "log" and decimal digits whose value is 2 or more: its base.
+int logbase(const char *run, size_t n)
+{
+  if (n <= 3 || memcmp(run, "log", 3) != 0)
+    return 0;
+  long base = 0;
+  for (size_t i = 3; i < n; i++) {
+    if (run[i] < '0' || run[i] > '9')
+      return 0;
+    // Saturate below INT_MAX: a huge base is still a base, just an odd one.
+    if (base < 100000000L)
+      base = base * 10 + (run[i] - '0');
+  }
+  return base > 1 ? static_cast<int>(base) : 0;
+}
+
+// True when the run ends in digits, '.' or ',' that follow a '_' (m_2,
+// m_1.5): such a trailing digit is part of the name, not an exponent.
+bool underscorebeforedigits(const char *run, size_t n)
+{
+  if (n < 2)
+    return false;
+  size_t i = n - 1;
+  while (i > 0 && isin(run[i], numberchars))
+    i--;
+  return run[i] == '_';
+}
+
+// A pool record holding a copy of source, or TOK_POOLFULL.
+int copytoken(YYSTYPE *value, const unitproduct *source)
+{
+  unitproduct *u = getnewunit();
+  if (!u)
+    return TOK_POOLFULL;
+  duplicateunit(u, source);
+  value->unit = u;
+  return TOK_UNIT;
+}
+
+int lexnumber(YYSTYPE *value, parsestate *state, const char *start)
+{
+  // The numeric locale is never changed from "C", so '.' is the separator.
+  char *end;
+  errno = 0;
+  double x = strtod(start, &end);
+  if (end == start)
+    return -1;
+  state->position += static_cast<int>(end - start);
+  if (isin(*end, numberchars))
+    return TOK_MALFORMED;
+  if (errno == 0) {
+    value->number = x;
+    return TOK_NUMBER;
+  }
+  errno = 0;
+  return std::isinf(x) ? TOK_OVERFLOW : TOK_UNDERFLOW;
+}
+
+// '_' alone or with one exponent digit: the previous result, maybe raised.
+int lexprevious(YYSTYPE *value, parsestate *state, const char *run, size_t n)
+{
+  state->position++;
+  if (!previousresultset)
+    return TOK_NOPREVIOUS;
+  int token = copytoken(value, &previousresult);
+  if (token != TOK_UNIT || n == 1)
+    return token;
+  state->position++;
+  int status = expunit(value->unit, run[1] - '0');
+  if (status) {
+    // The power does not fit in a record; fail with that status rather
+    // than carry a truncated quantity.
+    freeunit(value->unit);
+    state->errorcode = status;
+    return TOK_END;
+  }
+  return TOK_UNIT;
+}
+
+// A unit name, maybe with a trailing exponent digit (m2 is m m). name is a
+// copy of the run that the record takes over, or null for a copy to be made.
+int lexunitname(YYSTYPE *value, const char *run, size_t n, char *name)
+{
+  size_t namelength = n;
+  int count = 1;
+  if (isin(run[n - 1], exponentdigits) && !underscorebeforedigits(run, n)) {
+    if (n >= 2 && isin(run[n - 2], numberchars)) {
+      free(name);
+      return TOK_DIGITEND;
+    }
+    namelength = n - 1;
+    count = run[n - 1] - '0';
+  }
+  unitproduct *u = getnewunit();
+  if (!u) {
+    free(name);
+    return TOK_POOLFULL;
+  }
+  if (name)
+    name[namelength] = '\0';
+  else
+    name = dupnstr(run, namelength, "(yylex)");
+  u->numerator[0] = name;
+  for (int i = 1; i < count; i++)
+    u->numerator[i] = dupnstr(run, namelength, "(yylex)");
+  u->numerator[count] = nullptr;
+  value->unit = u;
+  return TOK_UNIT;
+}
+
+// Classifies a name run (nonempty, no delimiter) and advances past it.
+int lexname(YYSTYPE *value, parsestate *state, const char *run, size_t n)
+{
+  state->position += static_cast<int>(n);
+  if (runis(run, n, "sqrt"))
+    return TOK_SQRT;
+  if (runis(run, n, "cuberoot"))
+    return TOK_CUBEROOT;
+  if (runis(run, n, "per"))
+    return TOK_SLASH;
+
+  // Short runs are classified from a stack copy; a long one gets the heap
+  // copy that becomes its unit name, so a name costs one allocation.
+  enum { shortname = 64 };
+  char buffer[shortname];
+  char *copy = nullptr;
+  const char *s;
+  if (n < shortname) {
+    memcpy(buffer, run, n);
+    buffer[n] = '\0';
+    s = buffer;
+  } else {
+    copy = dupnstr(run, n, "(yylex)");
+    s = copy;
+  }
+
+  if (const builtinfunc *row = findbuiltin(s)) {
+    free(copy);
+    value->builtin = row;
+    return TOK_BUILTIN;
+  }
+  if (int base = logbase(run, n)) {
+    free(copy);
+    value->base = base;
+    return TOK_LOGBASE;
+  }
+  if (boundparameter && strcmp(boundparameter, s) == 0) {
+    free(copy);
+    return copytoken(value, boundargument);
+  }
+  if (funcentry *fun = findfunction(s)) {
+    free(copy);
+    value->function = fun;
+    return TOK_FUNCTION;
+  }
+  return lexunitname(value, run, n, copy);
+}
+
+}  // namespace
+
+int yylex(YYSTYPE *value, parsestate *state)
+{
+  if (state->position == -1)
+    return TOK_END;
+  const char *text = state->text;
+  while (text[state->position] == ' ')
+    state->position++;
+  const char *s = text + state->position;
+
+  switch (*s) {
+    case '\0':
+      state->position = -1;
+      return TOK_EOL;
+    case '-':
+      state->position++;
+      return settings.minus ? TOK_MINUS : TOK_DASHPRODUCT;
+    case '*':
+      if (s[1] == '*') {
+        state->position += 2;
+        return TOK_POWER;
+      }
+      state->position++;
+      return settings.oldstar ? TOK_TIGHTSTAR : TOK_STAR;
+    case '/': state->position++; return TOK_SLASH;
+    case '|': state->position++; return TOK_BAR;
+    case '+': state->position++; return TOK_PLUS;
+    case '(': state->position++; return TOK_LPAREN;
+    case ')': state->position++; return TOK_RPAREN;
+    case '^': state->position++; return TOK_POWER;
+    case '~': state->position++; return TOK_TILDE;
+    default: break;
+  }
+
+  if (isin(*s, numberchars)) {
+    int token = lexnumber(value, state, s);
+    if (token >= 0)
+      return token;
+  }
+
+  size_t n = strcspn(s, namedelimiters);
+  if (n == 0) {
+    // ';', a tab or a newline: no token of the language. The print must not
+    // disturb errno, which decides the message of the failed parse.
+    int saved = errno;
+    printf("skipping invalid: '%c'\n", *s);
+    errno = saved;
+    state->position++;
+    return TOK_END;
+  }
+  if (s[0] == '_' && (n == 1 || (n == 2 && isin(s[1], exponentdigits))))
+    return lexprevious(value, state, s, n);
+  if (s[0] == '.' || s[0] == ',') {
+    state->position++;
+    return TOK_END;
+  }
+  char last = s[n - 1];
+  if (last == '.' || last == ',' || last == '_') {
+    state->position += static_cast<int>(n);
+    return TOK_END;
+  }
+  return lexname(value, state, s, n);
+}
