@@ -1,6 +1,754 @@
-// PLACEHOLDER until the interactive commands land; replaced by its owner.
-#include "driver/options.h"
+// The interactive commands that the conversion loop offers each line to:
+// quit, exit, "?", search and help (ishelpcommand), the "set" command
+// (issetting) and variable definitions (definevariable). Changes settings,
+// the number format and the unit table; owns only the type remembered by the
+// exponential setting. Never ends the program except for quit and exit.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-int ishelpcommand(char *, unitproduct *) { return 0; }
-int issetting(char *, const char *, promptsrecord *) { return 0; }
-int definevariable(char *, int) { return 0; }
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "algebra/reduce.h"
+#include "database/locate.h"
+#include "database/tables.h"
+#include "driver/driver.h"
+#include "driver/options.h"
+#include "driver/state.h"
+#include "expr/parse.h"
+#include "output/listing.h"
+#include "output/numformat.h"
+#include "support/status.h"
+#include "support/support.h"
+
+namespace {
+
+// The largest number of significant digits a double can show.
+constexpr int maxdigits = 15;
+constexpr int defaultdigits = 8;
+
+// The type in force before exponential output was last switched on; 0 until
+// then. Lives for the whole run.
+char savedtype = 0;
+
+// ---- help and search ----
+
+// The help text: 16 placeholders, 30 line ends (helplines).
+const char helpformat[] =
+    "\n"
+    "%s converts between different measuring systems and    %s6 inches\n"
+    "acts as a derar-aware calculator.  At the '%s'    %scm\n"
+    "prompt, type in the derar you want to convert from or             * 15.24\n"
+    "an expression to evaluate.  At the '%s' prompt,           / 0.065\n"
+    "enter the derar to convert to or press return to see\n"
+    "the reduced form or definition.                           %stempF(75)\n"
+    "                                                          %stempC\n"
+    "The first example shows that 6 inches is about 15 cm              23.889\n"
+    "or (1/0.065) cm.  The second example shows how to\n"
+    "convert 75 degrees Fahrenheit to Celsius.  The third      %sbu^(1/3)\n"
+    "example converts the cube root of a bushel to a list      %sft;in\n"
+    "of semicolon-separated derar.                                     1 ft + 0.9 in\n"
+    "\n"
+    "To quit from %s type 'quit' or 'exit'.       %s2 btu + 450 ft lbf\n"
+    "                                                %s(kg^2/s)/(day lb/m^2)\n"
+    "At the '%s' prompt type '%s' to get a            * 1.0660684e+08\n"
+    "list of conformable derar.  At either prompt you        / 9.3802611e-09\n"
+    "type 'help myunit' to browse the derar database\n"
+    "and read the comments relating to myunit or see         %s6 tbsp sugar\n"
+    "other derar related to myunit.  Typing 'search          %sg\n"
+    "text' will show derar whose names contain 'text'.               * 75\n"
+    "                                                                / 0.013333333\n"
+    "\n"
+    "Many command-line options can be set interactively by typing\n"
+    "'set <option>=<value>'; typing 'set <option>' will show the value\n"
+    "of that option.  Typing 'set' will show a list of options\n"
+    "that can be set; options set to other than default values will have\n"
+    "a prepended '*'.\n"
+    "\n";
+constexpr int helplines = 30;
+
+void printhelp()
+{
+  const char *have = "You have: ", *want = "You want: ";
+  char *path = findunitsfile(locate_quiet);
+  FILE *out = openpager(path ? helplines + 2 : helplines);
+  fprintf(out, helpformat, progname, have, have, want, want, have, want, have,
+          want, progname, have, want, want, "?", have, want);
+  if (path)
+    fprintf(out, "To learn about the available derar look in '%s'\n\n", path);
+  closepager(out);
+  free(path);
+}
+
+// The words of the pager command, split at blanks and tabs. No shell sees
+// the command, so quotes and other shell characters are ordinary bytes.
+std::vector<std::string> pagerwords()
+{
+  std::vector<std::string> words;
+  std::string word;
+  for (const char *s = pager ? pager : ""; ; s++) {
+    if (*s == ' ' || *s == '\t' || !*s) {
+      if (!word.empty())
+        words.push_back(word);
+      word.clear();
+      if (!*s)
+        break;
+    } else {
+      word += *s;
+    }
+  }
+  return words;
+}
+
+// Runs the pager on file at "+line" and waits for it, the way system() would
+// (interrupt and quit ignored meanwhile, so that Ctrl+C in the pager does
+// not end this program), but without a shell: the file name is one argument
+// whatever it contains. Returns 0 when the pager ran and exited with 0.
+int runpager(int line, const char *file)
+{
+  std::vector<std::string> words = pagerwords();
+  if (words.empty())
+    return -1;
+  std::string lineword = "+" + std::to_string(line);
+  std::vector<char *> argv;
+  for (std::string &w : words)
+    argv.push_back(w.data());
+  argv.push_back(lineword.data());
+  argv.push_back(const_cast<char *>(file));
+  argv.push_back(nullptr);
+
+  struct sigaction ignore = {}, oldint, oldquit;
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &oldint);
+  sigaction(SIGQUIT, &ignore, &oldquit);
+  fflush(stdout);
+  fflush(stderr);
+  int result = -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    sigaction(SIGINT, &oldint, nullptr);  // a handler becomes the default
+    sigaction(SIGQUIT, &oldquit, nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  if (pid > 0) {
+    int status;
+    pid_t r;
+    while ((r = waitpid(pid, &status, 0)) < 0 && errno == EINTR)
+      ;
+    if (r == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      result = 0;
+  }
+  sigaction(SIGINT, &oldint, nullptr);
+  sigaction(SIGQUIT, &oldquit, nullptr);
+  return result;
+}
+
+// help NAME: the pager at the definition of exactly that name.
+void helpname(const char *name)
+{
+  int line = 0;
+  const char *file = nullptr;
+  const char *definition = nullptr;  // for a unit without a file
+  prefixentry *prefix;
+  if (funcentry *f = findfunction(name)) {
+    line = f->line;
+    file = f->file;
+  } else if (unitentry *u = findunit(name)) {
+    line = u->line;
+    file = u->file;
+    definition = u->definition;
+  } else if ((prefix = findprefix(name)) &&
+             static_cast<size_t>(prefix->length) == strlen(name)) {
+    line = prefix->line;
+    file = prefix->file;
+  } else if (aliasentry *a = findalias(name)) {
+    line = a->line;
+    file = a->file;
+  } else {
+    printf("Unknown unit '%s'\n", name);
+    return;
+  }
+  if (!file) {  // an interactive variable: there is no file to show
+    printf("%s was defined in this session: %s = %s\n", name, name,
+           definition ? definition : "");
+    return;
+  }
+  line = line > 3 ? line - 3 : 0;
+  if (runpager(line, file) != 0)
+    fprintf(stderr, "%s: cannot invoke pager '%s' to display help\n",
+            progname, pager);
+}
+
+// 1 when text is word alone or word, a blank and more; *rest is then the
+// remainder without its surrounding blanks.
+bool iscommandword(const char *text, const char *word, std::string *rest)
+{
+  size_t n = strlen(word);
+  if (strncmp(text, word, n) != 0 || (text[n] && text[n] != ' '))
+    return false;
+  const char *s = text + n;
+  while (*s == ' ')
+    s++;
+  const char *e = s + strlen(s);
+  while (e > s && e[-1] == ' ')
+    e--;
+  rest->assign(s, e);
+  return true;
+}
+
+// ---- the set command ----
+
+bool isexponential() { return numformat.formattype == 'e' || numformat.formattype == 'E'; }
+
+bool isgeneral(char type) { return strchr("eEgG", type) && type; }
+
+bool isterse()
+{
+  return settings.oneline && settings.quiet && settings.strict &&
+         settings.verbose == 0;
+}
+
+// Significant digits as the user sees them: the precision of an 'e' format
+// counts the digits after the first.
+int showndigits() { return numformat.digits + (isexponential() ? 1 : 0); }
+
+const char *yesno(int value) { return value ? "yes" : "no"; }
+
+// 1 yes, 0 no, -1 after the invalid-value message. value is lowered in place.
+int readyesno(std::string &value, const char *name)
+{
+  for (char &c : value)
+    c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  size_t n = value.size();
+  if (value == "1" || (n && n <= 3 && !strncmp("yes", value.c_str(), n)))
+    return 1;
+  if (value == "0" || (n && n <= 2 && !strncmp("no", value.c_str(), n)))
+    return 0;
+  fprintf(stderr, "invalid value (%s) for %s;", value.c_str(), name);
+  fprintf(stderr, " choices are %s\n", "\"y[es]\" or \"n[o]\"");
+  return -1;
+}
+
+// A decimal integer filling the whole text; false when there is none or
+// something follows it. Values beyond long long are held at its limits.
+bool readinteger(const std::string &value, long long *n)
+{
+  const char *s = value.c_str();
+  char *end;
+  *n = strtoll(s, &end, 10);
+  return end != s && !*end;
+}
+
+void printformat() { printf("  format = %s\n", numformat.format); }
+
+int setdigits(std::string &value)
+{
+  long long n;
+  int d;
+  std::string lower = value;
+  for (char &c : lower)
+    c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  if (lower == "max") {
+    d = maxdigits;
+  } else if (!readinteger(value, &n)) {
+    fprintf(stderr, "invalid value (%s) for %s; integer required\n",
+            value.c_str(), "digits");
+    return -1;
+  } else if (n < 1) {
+    fprintf(stderr, "invalid value (%lld) for %s; using minimum of %d\n", n,
+            "digits", 1);
+    d = 1;
+  } else if (isgeneral(numformat.formattype) && n > maxdigits) {
+    fprintf(stderr, "invalid value (%lld) for %s; maximum for '%c' format is %d\n",
+            n, "digits", numformat.formattype, maxdigits);
+    d = maxdigits;
+  } else {
+    d = n > INT_MAX ? INT_MAX : static_cast<int>(n);
+  }
+  int newdigits = isexponential() ? d - 1 : d;
+  if (newdigits != numformat.digits) {
+    numformat.digits = newdigits;
+    setnumformat();
+  }
+  printf("  %s = %d\n", "digits", d);
+  printformat();
+  return 1;
+}
+
+void setexponential(int on)
+{
+  if (on && !isexponential()) {
+    savedtype = numformat.formattype;
+    if (savedtype == 'g' || savedtype == 'G')
+      numformat.digits--;
+    numformat.formattype = 'e';
+    setnumformat();
+  } else if (!on && isexponential()) {
+    numformat.formattype = savedtype ? savedtype : 'g';
+    if (numformat.formattype == 'g' || numformat.formattype == 'G')
+      numformat.digits++;
+    setnumformat();
+  }
+}
+
+// The new format is checked by parsenumformat; when it refuses (it has said
+// why) the previous number format comes back whole.
+int setformat(const std::string &value)
+{
+  char *oldformat = numformat.format;
+  char *oldflags = dupstr(numformat.formatflags ? numformat.formatflags : "",
+                          "(issetting)");
+  int oldwidth = numformat.formatwidth;
+  int olddigits = numformat.digits;
+  char oldtype = numformat.formattype;
+  numformat.format = dupstr(value.c_str(), "(issetting)");
+  if (parsenumformat() != 0) {
+    free(numformat.format);
+    numformat.format = oldformat;
+    free(numformat.formatflags);
+    numformat.formatflags = oldflags;
+    numformat.formatwidth = oldwidth;
+    numformat.digits = olddigits;
+    numformat.formattype = oldtype;
+    printformat();
+    return -1;
+  }
+  free(oldformat);
+  free(oldflags);
+  printformat();
+  return 1;
+}
+
+// The settings in the order their names are matched, with the shortest
+// abbreviation of each.
+struct settingname {
+  const char *name;
+  size_t minimum;
+};
+const settingname settingnames[] = {
+    {"quiet", 1},   {"oneline", 1},    {"strict", 2},      {"terse", 1},
+    {"compact", 1}, {"verbose", 1},    {"unitlists", 1},   {"round", 1},
+    {"showfactor", 2}, {"digits", 1},  {"exponential", 1}, {"format", 1},
+};
+
+const char *matchsetting(const std::string &name)
+{
+  for (const settingname &s : settingnames)
+    if (name.size() >= s.minimum && name.size() <= strlen(s.name) &&
+        !strncmp(s.name, name.c_str(), name.size()))
+      return s.name;
+  return nullptr;
+}
+
+// A yes/no setting held in one field of settings.
+int *flagfield(const char *name)
+{
+  if (!strcmp(name, "quiet")) return &settings.quiet;
+  if (!strcmp(name, "oneline")) return &settings.oneline;
+  if (!strcmp(name, "strict")) return &settings.strict;
+  if (!strcmp(name, "unitlists")) return &settings.unitlists;
+  if (!strcmp(name, "round")) return &settings.round;
+  if (!strcmp(name, "showfactor")) return &settings.showfactor;
+  return nullptr;
+}
+
+// Carries out one setting: value null asks for it. 1 done, -1 refused.
+int dosetting(const char *name, std::string *value, promptsrecord *p)
+{
+  if (int *field = flagfield(name)) {
+    if (value) {
+      int yes = readyesno(*value, name);
+      if (yes < 0)
+        return -1;
+      *field = yes;
+    }
+    printf("  %s = %s\n", name, yesno(*field));
+    if (field == &settings.quiet)
+      setprompts(p);
+    return 1;
+  }
+  if (!strcmp(name, "terse")) {
+    if (value) {
+      int yes = readyesno(*value, name);
+      if (yes < 0)
+        return -1;
+      settings.oneline = settings.quiet = settings.strict = yes;
+      settings.verbose = yes ? 0 : 1;
+      setprompts(p);
+    }
+    printf("  %s = %s\n", "terse", yesno(isterse()));
+    return 1;
+  }
+  if (!strcmp(name, "compact")) {
+    if (!value) {
+      printf("  %s = %d\n", "compact", settings.verbose == 0 ? 1 : 0);
+      return 1;
+    }
+    int yes = readyesno(*value, name);
+    if (yes < 0)
+      return -1;
+    settings.verbose = yes ? 0 : 1;
+    printf("  %s = %s\n", "compact", yesno(yes));
+    printf("  verbose = %d\n", settings.verbose);
+    return 1;
+  }
+  if (!strcmp(name, "verbose")) {
+    if (value) {
+      long long n;
+      if (!readinteger(*value, &n)) {
+        fprintf(stderr, "invalid value (%s) for %s; integer required\n",
+                value->c_str(), "verbose");
+        return -1;
+      }
+      if (n < 0 || n > 2) {
+        fprintf(stderr, "invalid value (%lld) for %s;", n, "verbose");
+        fprintf(stderr, " range is %d to %d\n", 0, 2);
+        return -1;
+      }
+      settings.verbose = static_cast<int>(n);
+    }
+    printf("  %s = %d\n", "verbose", settings.verbose);
+    return 1;
+  }
+  if (!strcmp(name, "digits")) {
+    if (value)
+      return setdigits(*value);
+    printf("  %s = %d\n", "digits", showndigits());
+    printformat();
+    return 1;
+  }
+  if (!strcmp(name, "exponential")) {
+    if (value) {
+      int yes = readyesno(*value, name);
+      if (yes < 0)
+        return -1;
+      setexponential(yes);
+    }
+    printf("  %s = %s\n", "exponential", yesno(isexponential()));
+    printformat();
+    return 1;
+  }
+  // format
+  if (value)
+    return setformat(*value);
+  printformat();
+  return 1;
+}
+
+// One line of the listing: a 22-column label, the choices (or none), the
+// description, and an optional continuation starting in column 30.
+void listsetting(char mark, const char *name, const char *value,
+                 const char *choices, const char *description,
+                 const char *more = nullptr)
+{
+  // Labels are cut after 29 bytes, as a 30-byte buffer would hold them.
+  std::string label = std::string(" ") + mark + name + " = " + value;
+  if (label.size() > 29)
+    label.resize(29);
+  if (choices)
+    printf("%-*s (%s) %s\n", 22, label.c_str(), choices, description);
+  else
+    printf("%-*s %s\n", 22, label.c_str(), description);
+  if (more)
+    printf("%*s%s\n", 29, " ", more);
+}
+
+void listsettings()
+{
+  auto mark = [](bool changed) { return changed ? '*' : ' '; };
+  const char *yn = "y|n";
+  listsetting(mark(settings.quiet == 1), "q[uiet]", yesno(settings.quiet), yn,
+              "do/don't suppress prompting");
+  listsetting(mark(settings.oneline == 1), "o[neline]", yesno(settings.oneline),
+              yn, "do/don't suppress the second line of output");
+  listsetting(mark(settings.strict == 1), "st[rict]", yesno(settings.strict), yn,
+              "do/don't suppress reciprocal unit conversion", "(e.g. Hz<->s)");
+  listsetting(mark(isterse()), "t[erse]", yesno(isterse()), yn,
+              "do/don't give very terse output");
+  listsetting(mark(settings.verbose == 0), "c[ompact]",
+              yesno(settings.verbose == 0), yn,
+              "do/don't suppress printing tab, '*', and '/'",
+              "characters in results");
+  char number[24];
+  snprintf(number, sizeof number, "%d", settings.verbose);
+  listsetting(mark(settings.verbose != 1), "v[erbose]", number, "0|1|2",
+              "amount of information shown");
+  int d = showndigits();
+  snprintf(number, sizeof number, "%d", d);
+  if (isgeneral(numformat.formattype))
+    listsetting(mark(d != defaultdigits), "d[igits]", number, nullptr,
+                "number of significant digits in output");
+  else
+    listsetting(mark(d != defaultdigits), "d[digits]", number, nullptr,
+                "number digits to the right of the decimal point");
+  listsetting(mark(numformat.formattype == 'e'), "e[xponential]",
+              yesno(numformat.formattype == 'e'), yn,
+              "do/don't use exponential (\"scientific\") notation");
+  char defaultformat[16];
+  snprintf(defaultformat, sizeof defaultformat, "%%.%d%c", defaultdigits, 'g');
+  const char *format = numformat.format ? numformat.format : "";
+  listsetting(mark(strcmp(format, defaultformat) != 0), "f[ormat]", format,
+              nullptr, "printf(3) format specification");
+  listsetting(mark(settings.unitlists != 1), "u[nitlists]",
+              yesno(settings.unitlists), yn,
+              "do/don't allow conversion to unit lists");
+  listsetting(mark(settings.round == 1), "r[ound]", yesno(settings.round), yn,
+              "do/don't round last element of unit list output",
+              "to an integer");
+  listsetting(mark(settings.showfactor == 1), "sh[owfactor]",
+              yesno(settings.showfactor), yn,
+              "do/don't show non-unity factor before 1|x",
+              "in multi-unit output");
+}
+
+// The bytes a set value may hold (blanks included).
+bool isvaluechar(char c)
+{
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+         (c >= '0' && c <= '9') || (c && strchr("-!#$%&'()*+,./;<=>?@ ", c));
+}
+
+// ---- variables ----
+
+// Appends the names of one list of a reduced product, a run of k equal
+// adjacent names written once as name^k; nullname slots are skipped.
+void appendnamelist(std::string *s, char *const *list)
+{
+  std::vector<const char *> names;
+  for (char *const *p = list; *p; p++)
+    if (*p != nullname)
+      names.push_back(*p);
+  for (size_t i = 0; i < names.size();) {
+    size_t j = i + 1;
+    while (j < names.size() && !strcmp(names[i], names[j]))
+      j++;
+    *s += names[i];
+    if (j - i > 1)
+      *s += "^" + std::to_string(j - i);
+    *s += ' ';
+    i = j;
+  }
+}
+
+bool hasnames(char *const *list)
+{
+  for (char *const *p = list; *p; p++)
+    if (*p != nullname)
+      return true;
+  return false;
+}
+
+// The reduced quantity as a definition text that parses back to the same
+// value: 17 significant digits, primitive derar.
+std::string quantitytext(const unitproduct *u)
+{
+  char factor[64];
+  snprintf(factor, sizeof factor, "%.*g ", 17, u->factor);
+  std::string s = factor;
+  appendnamelist(&s, u->numerator);
+  if (hasnames(u->denominator)) {
+    s += "/ ";
+    appendnamelist(&s, u->denominator);
+  }
+  return s;
+}
+
+std::string trimmed(const std::string &s)
+{
+  size_t a = s.find_first_not_of(' ');
+  if (a == std::string::npos)
+    return "";
+  size_t b = s.find_last_not_of(' ');
+  return s.substr(a, b - a + 1);
+}
+
+void writeunknown(int status)
+{
+  if (status == status_unknown_unit && unknownname)
+    printf(" '%s'", unknownname);
+  printf("\n");
+}
+
+}  // namespace
+
+int ishelpcommand(char *input, unitproduct *have)
+{
+  std::string rest;
+  if (have && !strcmp(input, "?")) {
+    tryallunits(have, nullptr);
+    return 1;
+  }
+  if (!strcmp(input, "quit") || !strcmp(input, "exit"))
+    exit(0);
+  if (iscommandword(input, "search", &rest)) {
+    if (rest.empty())
+      printf("\nType 'search text' to see a list of all unit names \n"
+             "containing 'text' as a substring\n\n");
+    else
+      tryallunits(nullptr, rest.c_str());
+    return 1;
+  }
+  if (iscommandword(input, "help", &rest)) {
+    if (rest.empty())
+      printhelp();
+    else
+      helpname(rest.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+int issetting(char *input, const char *comment, promptsrecord *p)
+{
+  if (strncmp(input, "set", 3) != 0)
+    return 0;
+  std::string text = input;
+  if (comment) {
+    // A '#' flag in a format was taken for the start of a comment.
+    size_t i = 3;
+    while (text[i] == ' ')
+      i++;
+    size_t j = i;
+    while (islower(static_cast<unsigned char>(text[j])))
+      j++;
+    if (j > i && j - i <= 6 && !strncmp("format", text.c_str() + i, j - i))
+      text += std::string("#") + comment;
+  }
+  text = trimmed(text);
+  if (text == "set") {
+    listsettings();
+    return 1;
+  }
+  if (logfile)
+    fprintf(logfile, "%s\n", text.c_str());
+  if (text[3] != ' ') {
+    fprintf(stderr, "invalid command (%s)\n", text.c_str());
+    return -1;
+  }
+
+  size_t i = 3;
+  while (text[i] == ' ')
+    i++;
+  size_t start = i;
+  while (text[i] >= 'a' && text[i] <= 'z')
+    i++;
+  if (i == start) {
+    fprintf(stderr, "invalid setting (%s)\n", text.c_str() + start);
+    return -1;
+  }
+  std::string name = text.substr(start, i - start);
+  std::string value;
+  bool hasvalue = false;
+  if (i < text.size()) {
+    size_t k = i;
+    while (text[k] == ' ')
+      k++;
+    if (text[k] == '=') {
+      k++;
+      while (text[k] == ' ')
+        k++;
+      size_t v = k;
+      while (isvaluechar(text[k]))
+        k++;
+      value = text.substr(v, k - v);
+      hasvalue = !value.empty();
+      // Bytes outside the value's set must not be dropped unnoticed.
+      if (hasvalue && k < text.size()) {
+        fprintf(stderr, "invalid command (%s)\n", text.c_str());
+        return -1;
+      }
+    }
+    if (!hasvalue) {
+      if (text.find('=', i) != std::string::npos)
+        fprintf(stderr, "invalid command (%s)--missing value\n", text.c_str());
+      else
+        fprintf(stderr, "invalid command (%s)\n", text.c_str());
+      return -1;
+    }
+  }
+  const char *setting = matchsetting(name);
+  if (!setting) {
+    fprintf(stderr, "invalid setting (%s)\n", name.c_str());
+    return -1;
+  }
+  return dosetting(setting, hasvalue ? &value : nullptr, p);
+}
+
+int definevariable(char *input, int column)
+{
+  char *eq = strchr(input, '=');
+  if (!eq)
+    return 0;
+  std::string whole = input;  // for the log
+  std::string name(input, eq);
+  std::string expression = eq + 1;
+
+  unitproduct u;
+  resetunit(&u);
+  if (processunitinput(&u, expression.data(),
+                       column + static_cast<int>(eq + 1 - input)) != 0)
+    return 1;
+
+  bool evaluated = !name.empty() && name.back() == ':';
+  std::string definition;
+  std::string olddefinition;
+  bool hadold = false;
+  if (evaluated) {
+    name.pop_back();
+    definition = quantitytext(&u);
+    name = trimmed(name);
+  } else {
+    name = trimmed(name);
+    if (unitentry *old = findunit(name.c_str())) {
+      olddefinition = old->definition;
+      hadold = true;
+    }
+    definition = expression;
+  }
+  releasenames(&u);
+  definition = trimmed(definition);
+
+  int count = 0;
+  if (name[0] != '_' ||
+      newunit(name.c_str(), definition.c_str(), &count, 0, nullptr, nullptr, 1,
+              1) != status_ok) {
+    printf("Invalid variable name: %s\n", name.c_str());
+    return 1;
+  }
+  if (evaluated) {
+    if (logfile)
+      fprintf(logfile, "Var:  %s\n", whole.c_str());
+    return 1;
+  }
+
+  // Evaluating the name finds a definition that refers to itself.
+  const char *message = nullptr;
+  int position = 0;
+  int status = parseexpr(&u, name.c_str(), &message, &position);
+  if (status != status_ok) {
+    printf("Error in '%s': %s", name.c_str(), message ? message : statusmessage(status));
+    writeunknown(status);
+  } else if ((status = normalizeunit(&u)) != status_ok) {
+    printf("%s", statusmessage(status));
+    writeunknown(status);
+  }
+  releasenames(&u);
+  if (status != status_ok) {
+    if (hadold)
+      newunit(name.c_str(), olddefinition.c_str(), &count, 0, nullptr, nullptr,
+              1, 1);
+    return 1;
+  }
+  if (logfile)
+    fprintf(logfile, "Var:  %s\n", whole.c_str());
+  return 1;
+}
