@@ -1,0 +1,580 @@
+// The definitions file reader: logical lines, directives with their blocks,
+// includes, and the dispatch of definition lines to the creation operations
+// of tables.cpp and functions.cpp. Owns the list of file name copies that
+// entries point to. Writes promptstart and the environment; reads settings,
+// utf8active and localename; never evaluates a definition.
+#include "database/readunits.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+#include "database/tables.h"
+#include "driver/state.h"
+#include "support/status.h"
+#include "support/support.h"
+
+namespace {
+enum { maxincludedepth = 5 };  // files of depth 0..5 may include others
+
+const char *nameforerrors()
+{
+  return progname ? progname : "gorva";
+}
+
+// Every file name copy handed to entries, kept on one list so that the
+// copies stay reachable for the whole run (entries share them and are
+// never freed, and a file may define nothing).
+struct filenamecopy {
+  filenamecopy *next;
+  char *name;
+};
+filenamecopy *filenames;  // newest first; grows by one per file opened
+
+char *keepfilename(const char *path)
+{
+  filenamecopy *c =
+      static_cast<filenamecopy *>(allocmem(sizeof *c, "(readunits)"));
+  c->name = dupstr(path, "(readunits)");
+  c->next = filenames;
+  filenames = c;
+  return c->name;
+}
+
+// fgets, except that a NUL byte read from the file is stored as a blank so
+// that the text's length is the count of bytes read (a file of arbitrary
+// bytes then cannot make a line look cut short), and that a CR LF line end
+// reads as LF, so files written on Windows join and count lines alike.
+char *readphysicalline(char *buf, int size, FILE *file)
+{
+  if (size < 2)
+    return nullptr;
+  int n = 0;
+  while (n < size - 1) {
+    int c = getc(file);
+    if (c == EOF)
+      break;
+    if (c == '\r') {
+      int next = getc(file);
+      if (next == '\n')
+        c = '\n';
+      else
+        ungetc(next, file);
+    }
+    buf[n++] = c ? static_cast<char>(c) : ' ';
+    if (c == '\n')
+      break;
+  }
+  if (n == 0)
+    return nullptr;
+  buf[n] = '\0';
+  return buf;
+}
+
+// One blank-delimited word of a line (blanks are spaces: control
+// characters have become spaces before words are taken).
+struct word {
+  char *start;    // first byte, or null when there is no word
+  size_t length;  // bytes of the word
+  char *rest;     // after the single blank ending the word, or null when
+                  // nothing follows it
+};
+
+word nextword(char *s)
+{
+  word w{nullptr, 0, nullptr};
+  if (!s)
+    return w;
+  s += strspn(s, " ");
+  if (!*s)
+    return w;
+  w.start = s;
+  w.length = strcspn(s, " ");
+  char *after = s + w.length;
+  if (*after == ' ' && after[1])
+    w.rest = after + 1;
+  return w;
+}
+
+// The word as a terminated text; cuts the blank after it, which is never
+// part of the rest.
+char *terminate(const word &w)
+{
+  w.start[w.length] = '\0';
+  return w.start;
+}
+
+bool wordis(const word &w, const char *text)
+{
+  return strlen(text) == w.length && strncmp(w.start, text, w.length) == 0;
+}
+
+// True when value equals one of the blank-separated words of list.
+bool inlist(const char *value, char *list)
+{
+  size_t len = strlen(value);
+  for (word w = nextword(list); w.start; w = nextword(w.rest))
+    if (w.length == len && strncmp(w.start, value, len) == 0)
+      return true;
+  return false;
+}
+
+// The state of one file being read; an included file gets its own, so
+// blocks never span files.
+struct reader {
+  const char *path;      // as opened
+  char *filename;        // the copy that entries point to
+  FILE *errfile;         // null: silent
+  int depth;             // 0 for a file named at start-up
+  int *unitcount;        // the caller's counters (each may be null)
+  int *prefixcount;
+  int *funccount;
+  int line = 0;          // physical lines read so far
+  bool errors = false;   // a faulty line was seen
+  int units = 0;         // entries created from this file
+  int prefixes = 0;
+  int functions = 0;     // functions and tables
+  bool invar = false;    // a var or varnot block is open
+  bool varskip = false;  // its condition is false
+  bool inlocale = false;
+  bool localeskip = false;  // the open locale block names another locale
+  bool inutf8 = false;
+
+  bool skipping() const
+  {
+    return (inutf8 && !utf8active) || localeskip || varskip;
+  }
+
+  // Marks the file faulty and prints "<program>: " and the message.
+  void fault(const char *format, ...) __attribute__((format(printf, 2, 3)));
+  void lineerror() { fault("error in derar file '%s' line %d\n", path, line); }
+};
+
+void reader::fault(const char *format, ...)
+{
+  errors = true;
+  if (!errfile)
+    return;
+  fprintf(errfile, "%s: ", nameforerrors());
+  va_list args;
+  va_start(args, format);
+  vfprintf(errfile, format, args);
+  va_end(args);
+}
+
+void addcount(int *total, int n)
+{
+  if (total)
+    *total += n;
+}
+
+// var and varnot; isvar is false for varnot.
+void vardirective(reader &r, char *rest, bool isvar)
+{
+  word name = nextword(rest);
+  if (!name.start) {
+    r.fault("no variable name specified on line %d of '%s'\n", r.line, r.path);
+    return;
+  }
+  // A rest of blanks only names no value either.
+  if (!name.rest || !nextword(name.rest).start) {
+    r.fault("no value specified on line %d of '%s'\n", r.line, r.path);
+    return;
+  }
+  if (r.invar) {
+    r.fault("nested var statements not allowed, line %d of '%s'\n", r.line,
+            r.path);
+    return;
+  }
+  r.invar = true;
+  char *values = name.rest;
+  const char *variable = terminate(name);
+  const char *value = getenv(variable);
+  if (!value) {
+    r.fault("environment variable %s not set at line %d of '%s'\n", variable,
+            r.line, r.path);
+    r.varskip = true;
+    return;
+  }
+  bool found = inlist(value, values);
+  r.varskip = isvar ? !found : found;
+}
+
+// The seven block directives, obeyed even inside a skipped block. Returns
+// false when the word is not one of them.
+bool blockdirective(reader &r, const word &w)
+{
+  if (wordis(w, "var") || wordis(w, "varnot")) {
+    vardirective(r, w.rest, wordis(w, "var"));
+  } else if (wordis(w, "endvar")) {
+    if (!r.invar)
+      r.fault("unmatched !endvar on line %d of '%s'\n", r.line, r.path);
+    r.invar = false;
+    r.varskip = false;
+  } else if (wordis(w, "locale")) {
+    word name = nextword(w.rest);
+    if (!name.start) {
+      r.fault("no locale specified on line %d of '%s'\n", r.line, r.path);
+    } else if (r.inlocale) {
+      r.fault("nested locales not allowed, line %d of '%s'\n", r.line, r.path);
+    } else {
+      r.inlocale = true;
+      r.localeskip = !localename || strcmp(terminate(name), localename) != 0;
+    }
+  } else if (wordis(w, "endlocale")) {
+    if (!r.inlocale)
+      r.fault("unmatched !endlocale on line %d of '%s'\n", r.line, r.path);
+    r.inlocale = false;
+    r.localeskip = false;
+  } else if (wordis(w, "utf8")) {
+    if (r.inutf8)
+      r.fault("nested utf8 not allowed, line %d of '%s'\n", r.line, r.path);
+    r.inutf8 = true;
+  } else if (wordis(w, "endutf8")) {
+    if (!r.inutf8)
+      r.fault("unmatched !endutf8 on line %d of '%s'\n", r.line, r.path);
+    r.inutf8 = false;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The include directive. Returns status_memory when the included file ran
+// out of memory for a table, otherwise status_ok (faults mark the reader).
+int includedirective(reader &r, const word &w)
+{
+  if (r.depth > maxincludedepth) {
+    r.fault("max include depth of %d exceeded in file '%s' line %d\n",
+            maxincludedepth, r.path, r.line);
+    return status_ok;
+  }
+  word name = nextword(w.rest);
+  if (!name.start) {
+    r.fault("missing include filename on line %d of '%s'\n", r.line, r.path);
+    return status_ok;
+  }
+  const char *file = terminate(name);
+  // An absolute name (after an optional drive prefix) stands alone; any
+  // other is relative to the directory of the including file.
+  size_t drive = isalpha(static_cast<unsigned char>(file[0])) && file[1] == ':'
+                     ? 2 : 0;
+  size_t dirlength = 0;
+  if (file[drive] != '/' && file[drive] != '\\')
+    for (size_t i = 0; r.path[i]; i++)
+      if (r.path[i] == '/' || r.path[i] == '\\')
+        dirlength = i + 1;
+  size_t filelength = strlen(file);
+  char *built =
+      static_cast<char *>(allocmem(dirlength + filelength + 1, "(readunits)"));
+  memcpy(built, r.path, dirlength);
+  memcpy(built + dirlength, file, filelength + 1);
+
+  int st = readunits(built, r.errfile, r.unitcount, r.prefixcount,
+                     r.funccount, r.depth + 1);
+  free(built);
+  if (st == status_memory)
+    return st;
+  if (st == status_cannot_open && r.errfile)
+    fprintf(r.errfile, "%s:   file was included at line %d of file '%s'\n",
+            nameforerrors(), r.line, r.path);
+  if (st != status_ok)
+    r.errors = true;
+  return status_ok;
+}
+
+// A line starting with '!' (text is what follows the '!'). Returns
+// status_memory when reading must stop, otherwise status_ok.
+int directive(reader &r, char *text)
+{
+  word w = nextword(text);
+  if (!w.start) {
+    r.lineerror();
+    return status_ok;
+  }
+  if (blockdirective(r, w) || r.skipping())
+    return status_ok;
+
+  if (wordis(w, "prompt")) {
+    free(promptstart);
+    promptstart = w.rest ? dupstr(w.rest, "(readunits)") : nullptr;
+  } else if (wordis(w, "message")) {
+    if (!settings.quiet) {
+      if (w.rest)
+        teeputs(w.rest);
+      teeputchar('\n');
+    }
+  } else if (wordis(w, "set")) {
+    word name = nextword(w.rest);
+    word value = nextword(name.rest);
+    if (!name.start) {
+      r.fault("no variable name specified on line %d of '%s'\n", r.line,
+              r.path);
+    } else if (!value.start) {
+      r.fault("no value specified on line %d of '%s'\n", r.line, r.path);
+    } else {
+      terminate(value);
+      const char *variable = terminate(name);
+      // NAME=VALUE with '=' in the name would set another variable.
+      if (strchr(variable, '='))
+        r.lineerror();
+      else if (setenvvalue(variable, value.start, 0) != 0)
+        r.lineerror();
+    }
+  } else if (wordis(w, "unitlist")) {
+    word name = nextword(w.rest);
+    char *definition = name.start ? name.rest : nullptr;
+    if (definition)
+      stripblanks(definition);
+    if (!definition || !*definition) {
+      r.lineerror();
+    } else if (newalias(terminate(name), definition, r.line, r.filename,
+                        r.errfile) != status_ok) {
+      r.errors = true;
+    }
+  } else if (wordis(w, "include")) {
+    return includedirective(r, w);
+  } else {
+    r.lineerror();
+  }
+  return status_ok;
+}
+
+// A definition line. Returns status_memory when reading must stop.
+int definitionline(reader &r, char *text)
+{
+  if (r.skipping())
+    return status_ok;
+  word w = nextword(text);
+  if (!w.start)
+    return status_ok;
+  char *definition = w.rest;
+  char *name = terminate(w);
+  if (definition)
+    stripblanks(definition);
+  int redefine = 0;
+  if (*name == '+') {
+    name++;
+    redefine = 1;
+    if (!*name) {
+      r.fault("expecting name of unit to redefine after '+' at line %d of "
+              "'%s'\n",
+              r.line, r.path);
+      return status_ok;
+    }
+  }
+  if (strcmp(name, "-") == 0) {
+    r.fault("expecting prefix name before '-' at line %d of '%s'\n", r.line,
+            r.path);
+    return status_ok;
+  }
+  if (!definition || !*definition) {
+    r.fault("unit '%s' lacks a definition at line %d of '%s'\n", name, r.line,
+            r.path);
+    return status_ok;
+  }
+
+  int st;
+  if (name[strlen(name) - 1] == '-') {
+    st = newprefix(name, definition, &r.prefixes, r.line, r.filename,
+                   r.errfile, redefine);
+  } else if (strchr(name, '[')) {
+    st = newtable(name, definition, &r.functions, r.line, r.filename,
+                  r.errfile, redefine);
+    if (st == status_memory)
+      return st;
+  } else if (strchr(name, '(')) {
+    st = newfunction(name, definition, &r.functions, r.line, r.filename,
+                     r.errfile, redefine);
+  } else {
+    st = newunit(name, definition, &r.units, r.line, r.filename, r.errfile,
+                 redefine, 0);
+  }
+  if (st != status_ok)
+    r.errors = true;
+  return status_ok;
+}
+
+// The replacement table: a UTF-8 sequence and the byte it becomes ('\0':
+// removed).
+struct replacement {
+  const char *sequence;
+  char by;
+};
+
+// ORDER replacements
+const replacement replacements[] = {
+    {"\xE2\x80\x92", '-'},  // figure dash
+    {"\xE2\x80\x93", '-'},  // en dash
+    {"\xE2\x88\x92", '-'},  // minus sign
+    {"\xC3\x97", '*'},      // multiplication sign
+    {"\xE2\xA8\x89", '*'},  // n-ary times operator
+    {"\xC2\xB7", '*'},      // middle dot
+    {"\xE2\x8B\x85", '*'},  // dot operator
+    {"\xC3\xB7", '/'},      // division sign
+    {"\xE2\x88\x95", '/'},  // division slash
+    {"\xE2\x81\x84", '|'},  // fraction slash: a fraction, as '|'
+    {"\xC2\xA0", ' '},      // no-break space
+    {"\xE1\x9A\x80", ' '},  // ogham space mark
+    {"\xE2\x80\x80", ' '},  // en quad ... hair space
+    {"\xE2\x80\x81", ' '},
+    {"\xE2\x80\x82", ' '},
+    {"\xE2\x80\x83", ' '},
+    {"\xE2\x80\x84", ' '},
+    {"\xE2\x80\x85", ' '},
+    {"\xE2\x80\x86", ' '},
+    {"\xE2\x80\x87", ' '},
+    {"\xE2\x80\x88", ' '},
+    {"\xE2\x80\x89", ' '},
+    {"\xE2\x80\x8A", ' '},
+    {"\xE2\x80\xAF", ' '},  // narrow no-break space
+    {"\xE2\x81\x9F", ' '},  // medium mathematical space
+    {"\xE3\x80\x80", ' '},  // ideographic space
+    {"\xE2\x80\x8B", '\0'},  // zero width space
+    {"\xE2\x80\x8C", '\0'},  // zero width non-joiner
+};
+// ORDER replacements
+static_assert(sizeof replacements / sizeof replacements[0] == 28,
+              "28 replaced characters");
+}  // namespace
+
+char *readlogicalline(char *buf, int capacity, FILE *file, int *linecount)
+{
+  if (!readphysicalline(buf, capacity, file))
+    return nullptr;
+  (*linecount)++;
+  size_t len = strlen(buf);
+  while (len >= 2 && buf[len - 1] == '\n' && buf[len - 2] == '\\') {
+    (*linecount)++;
+    len -= 2;
+    buf[len] = '\0';
+    if (len >= static_cast<size_t>(capacity - 1))
+      return buf;
+    if (!readphysicalline(buf + len, capacity - static_cast<int>(len), file))
+      return buf;
+    len += strlen(buf + len);
+  }
+  if (len > 0 && buf[len - 1] == '\\') {
+    if (len == static_cast<size_t>(capacity - 1)) {
+      // The buffer filled right after a backslash: let the next read see it
+      // together with whatever follows.
+      ungetc('\\', file);
+      buf[--len] = '\0';
+    } else if (feof(file)) {
+      // The file's last byte: a join with nothing.
+      buf[--len] = '\0';
+    }
+  }
+  return buf;
+}
+
+void replacechars(char *s)
+{
+  for (const replacement &r : replacements) {
+    char *found = strstr(s, r.sequence);
+    if (!found)
+      continue;
+    size_t n = strlen(r.sequence);
+    char *out = found;
+    char *in = found;
+    while (found) {
+      memmove(out, in, found - in);
+      out += found - in;
+      if (r.by)
+        *out++ = r.by;
+      in = found + n;
+      found = strstr(in, r.sequence);
+    }
+    memmove(out, in, strlen(in) + 1);
+  }
+}
+
+int setenvvalue(const char *name, const char *value, int overwrite)
+{
+  if (!overwrite && getenv(name))
+    return 0;
+  size_t n = strlen(name), m = strlen(value);
+  char *s = static_cast<char *>(malloc(n + m + 2));
+  if (!s)
+    return 1;
+  memcpy(s, name, n);
+  s[n] = '=';
+  memcpy(s + n + 1, value, m + 1);
+  // putenv keeps the text as part of the environment: it is never freed.
+  return putenv(s);
+}
+
+int readunits(const char *path, FILE *errfile, int *unitcount,
+              int *prefixcount, int *funccount, int depth)
+{
+  struct stat info;
+  FILE *file = nullptr;
+  if (stat(path, &info) == 0 && S_ISDIR(info.st_mode))
+    errno = EISDIR;
+  else
+    file = fopen(path, "r");
+  if (!file) {
+    if (errfile)
+      fprintf(errfile, "%s: Unable to read derar file '%s': %s\n",
+              nameforerrors(), path, strerror(errno));
+    return status_cannot_open;
+  }
+
+  char *buf = nullptr;
+  int capacity = 0;
+  growbuffer(&buf, &capacity);
+  reader r;
+  r.path = path;
+  r.filename = keepfilename(path);
+  r.errfile = errfile;
+  r.depth = depth;
+  r.unitcount = unitcount;
+  r.prefixcount = prefixcount;
+  r.funccount = funccount;
+
+  int st = status_ok;
+  while (!feof(file)) {
+    if (!readlogicalline(buf, capacity, file, &r.line))
+      break;
+    size_t len = strlen(buf);
+    // A physical line longer than the buffer: grow it and read on. The
+    // extra read continues the same physical line.
+    while ((len == 0 || buf[len - 1] != '\n') && !feof(file)) {
+      growbuffer(&buf, &capacity);
+      if (!readlogicalline(buf + len, capacity - static_cast<int>(len), file,
+                           &r.line))
+        break;
+      r.line--;
+      len += strlen(buf + len);
+    }
+    for (size_t i = 0; i < len; i++)
+      if (iscntrl(static_cast<unsigned char>(buf[i])))
+        buf[i] = ' ';
+    char *text = buf;
+    if (r.line == 1 && strncmp(text, "\xEF\xBB\xBF", 3) == 0)
+      text += 3;
+    char *comment = strchr(text, '#');
+    if (comment)
+      *comment = '\0';
+    if (strwidth(text) == -1) {
+      r.fault("%s on line %d of '%s'\n", invalidutf8text, r.line, path);
+      continue;
+    }
+    replacechars(text);
+    st = text[0] == '!' ? directive(r, text + 1) : definitionline(r, text);
+    if (st == status_memory)
+      break;
+  }
+  fclose(file);
+  free(buf);
+  if (st == status_memory)
+    return st;
+  addcount(unitcount, r.units);
+  addcount(prefixcount, r.prefixes);
+  addcount(funccount, r.functions);
+  return r.errors ? status_file_errors : status_ok;
+}
