@@ -93,49 +93,45 @@ FILE *openunlessdir(const char *path, const char *mode)
   return fopen(path, mode);
 }
 
+char *findprogrampath(const char *argv0)
+{
+  const char *rest = argv0;
+  if (((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z')) && rest[1] == ':')
+    rest += 2;  // a drive prefix
+  if (ispathseparator(*rest) || lastpathseparator(argv0))
+    return dupstr(argv0, "(getprogdir)");
+  const char *path = getenv("PATH");
+  if (!path)
+    return nullptr;
+  // Programs here carry no suffix, so each entry has one candidate: the
+  // entry, a separator unless the entry is empty, and the name.
+  for (const char *p = path;;) {
+    const char *end = strchr(p, pathlistseparator);
+    size_t n = end ? static_cast<size_t>(end - p) : strlen(p);
+    std::string candidate(p, n);
+    if (n > 0)
+      candidate += pathjoin;
+    candidate += argv0;
+    if (canopen(candidate.c_str(), "r"))
+      return dupstr(candidate.c_str(), "(getprogdir)");
+    if (!end)
+      return nullptr;
+    p = end + 1;
+  }
+}
+
 char *getprogdir(const char *argv0, char **fullpath)
 {
   char *full = osprogrampath();
+  if (!full)
+    full = findprogrampath(argv0);
   if (!full) {
-    const char *rest = argv0;
-    if (((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z')) && rest[1] == ':')
-      rest += 2;
-    if (ispathseparator(*rest) || lastpathseparator(argv0)) {
-      full = dupstr(argv0, "(getprogdir)");
-    } else {
-      const char *path = getenv("PATH");
-      if (!path) {
-        fprintf(stderr, "%s: cannot find program directory\n", argv0);
-        exit(1);
-      }
-      // The platform's programs carry no suffix, so each directory has one
-      // candidate: the directory, a separator unless it is empty, the name.
-      const char *p = path;
-      for (;;) {
-        const char *end = strchr(p, pathlistseparator);
-        size_t n = end ? static_cast<size_t>(end - p) : strlen(p);
-        std::string candidate(p, n);
-        if (n > 0)
-          candidate += pathjoin;
-        candidate += argv0;
-        if (canopen(candidate.c_str(), "r")) {
-          full = dupstr(candidate.c_str(), "(getprogdir)");
-          break;
-        }
-        if (!end)
-          break;
-        p = end + 1;
-      }
-      if (!full) {
-        fprintf(stderr, "%s: cannot find program directory\n", argv0);
-        exit(1);
-      }
-    }
+    fprintf(stderr, "%s: cannot find program directory\n", argv0);
+    exit(1);
   }
   *fullpath = dupstr(full, "(getprogdir)");
   const char *sep = lastpathseparator(full);
-  size_t keep = sep ? static_cast<size_t>(sep - full + 1) : 0;
-  full[keep] = 0;
+  full[sep ? sep - full + 1 : 0] = 0;  // the separator stays
   return full;
 }
 

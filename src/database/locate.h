@@ -10,6 +10,10 @@ enum { locate_report = 0, locate_quiet = 1, locate_trace = 2 };
 
 FILE *openunlessdir(const char *path, const char *mode);
 char *getprogdir(const char *argv0, char **fullpath);
+// getprogdir's fallback when the system cannot name the program: argv0
+// itself when it holds a separator, else the first PATH entry holding it.
+// A new text, or null when PATH is unset or no entry has the program.
+char *findprogrampath(const char *argv0);
 char *findunitsfile(int mode);
 char *findhome(char **errortext);
 char *personalfile(const char *envname, const char *filename, int quiet,

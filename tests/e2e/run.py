@@ -11,6 +11,7 @@ import argparse
 import concurrent.futures
 import difflib
 import os
+import re
 import shlex
 import shutil
 import signal
@@ -34,6 +35,7 @@ SANITIZER_MARKS = ["ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
 
 CASE_TIMEOUT = 60.0  # seconds; a case that runs longer has hung
 BLOCK_KINDS = {"stdin", "stdout", "stderr", "status", "file", "expect-file"}
+FLAGS = {"-n", "contains", "regex", "hex", "eval"}
 
 
 class CaseError(Exception):
@@ -44,7 +46,7 @@ class Block:
     def __init__(self, kind, name, flags, lineno):
         self.kind = kind        # one of BLOCK_KINDS
         self.name = name        # file name for file/expect-file blocks
-        self.flags = flags      # subset of {"-n", "contains", "hex", "eval"}
+        self.flags = flags      # subset of FLAGS
         self.lines = []
         self.lineno = lineno
 
@@ -134,7 +136,7 @@ def parsefile(path):
                     raise CaseError(f"{where}: {kind} needs a name")
                 name, rest = rest[0], rest[1:]
             flags = set(rest)
-            unknown = flags - {"-n", "contains", "hex", "eval"}
+            unknown = flags - FLAGS
             if unknown:
                 raise CaseError(f"{where}: unknown flag {' '.join(sorted(unknown))}")
             block = Block(kind, name, flags, n)
@@ -198,6 +200,10 @@ def compare(block, actual, subst, label, problems):
         for want in showbytes(expected).splitlines():
             if want.strip() and want not in text:
                 problems.append(f"{label} lacks the line: {want!r}\n--- actual {label}\n{text}")
+    elif "regex" in block.flags:
+        if not re.fullmatch(showbytes(expected), showbytes(actual)):
+            problems.append(f"{label} does not match the pattern\n--- pattern\n"
+                            f"{showbytes(expected)}--- actual {label}\n{showbytes(actual)}")
     elif expected != actual:
         problems.append(difftext(expected, actual, label))
 
