@@ -8,6 +8,12 @@
 // Cleared by reducenames at its start; set by reduceproduct when null.
 extern char *unknownname;
 
+// Holds the last singular name or prefixed definition that lookupunit
+// returned; written only by lookupunit, grown in steps of 100 bytes (growing
+// may move it). Null until first use; kept for the run.
+extern char *lookupbuffer;
+extern int lookupbuffersize;  // capacity of lookupbuffer in bytes
+
 // Definition text for a name (exact, plural, one prefix), or null. The text
 // is a table entry's definition or the contents of lookupbuffer, valid until
 // the next lookupunit call.

@@ -1,0 +1,198 @@
+// Name lookup (exact names, English plurals, one prefix) and the reduction
+// of a unitproduct's names to primitive derar by parsing their definitions.
+// Owns unknownname and lookupbuffer. Reads the unit and prefix tables;
+// never changes them.
+#include "algebra/reduce.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "database/tables.h"
+#include "expr/parse.h"
+#include "support/status.h"
+#include "support/support.h"
+
+char *unknownname = nullptr;
+char *lookupbuffer = nullptr;
+int lookupbuffersize = 0;
+
+namespace {
+
+// Names longer than this many bytes are found only exactly. Plural and
+// prefix forms are tried by stripping and re-looking-up, which costs the
+// cube of the length in the worst case; no real unit name comes near it.
+enum { maxlookupname = 255 };
+
+// Lookups per pass over one list: the guard against circular definitions.
+enum { maxreducesteps = 1000 };
+
+// Passes of reducenames: two units defined as each other's reciprocal move
+// their names from one list to the other, one lookup per pass, and would
+// never reach the step limit of a single pass.
+enum { maxreducepasses = 1000 };
+
+// Writes a, then b (a null b writes nothing more) into lookupbuffer.
+const char *storelookup(const char *a, size_t alen, const char *b,
+                        size_t blen)
+{
+  size_t need = alen + blen + 2;
+  while (lookupbuffersize < 0 || static_cast<size_t>(lookupbuffersize) < need)
+    growbuffer(&lookupbuffer, &lookupbuffersize);
+  memcpy(lookupbuffer, a, alen);
+  if (b) {
+    lookupbuffer[alen] = ' ';
+    memcpy(lookupbuffer + alen + 1, b, blen);
+    lookupbuffer[alen + 1 + blen] = 0;
+  } else {
+    lookupbuffer[alen] = 0;
+  }
+  return lookupbuffer;
+}
+
+// lookupunit for a name of len bytes (at most maxlookupname) that does not
+// lie in lookupbuffer. Candidates are built in stack buffers: the recursion
+// is at most len deep and allocates nothing.
+const char *findname(const char *name, size_t len, int prefixes)
+{
+  if (unitentry *u = findunit(name))
+    return u->definition;
+  if (len > 0 && name[len - 1] == 's' && strwidth(name) > 2) {
+    char copy[maxlookupname + 1];
+    size_t n = len - 1;
+    memcpy(copy, name, n);
+    copy[n] = 0;
+    int found = findname(copy, n, prefixes) != nullptr;
+    if (!found && n > 2 && copy[n - 1] == 'e') {
+      copy[--n] = 0;
+      found = findname(copy, n, prefixes) != nullptr;
+    }
+    if (!found && n > 2 && copy[n - 1] == 'i') {
+      copy[n - 1] = 'y';
+      found = findname(copy, n, prefixes) != nullptr;
+    }
+    if (found)
+      return storelookup(copy, n, nullptr, 0);
+  }
+  if (!prefixes)
+    return nullptr;
+  prefixentry *p = findprefix(name);
+  if (!p)
+    return nullptr;
+  const char *rest = name + p->length;
+  size_t restlen = len - static_cast<size_t>(p->length);
+  if (*rest && !findname(rest, restlen, 0))
+    return nullptr;
+  return storelookup(p->definition, strlen(p->definition), rest, restlen);
+}
+
+int inlookupbuffer(const char *s)
+{
+  return lookupbuffer && s >= lookupbuffer &&
+         s < lookupbuffer + lookupbuffersize;
+}
+
+// Parses a definition text into local. A text in lookupbuffer is parsed
+// from a private copy: the parse may reach lookupunit again (a sum or a
+// function in a prefix's definition) and overwrite or move the buffer.
+int parsedefinition(unitproduct *local, const char *text)
+{
+  if (!inlookupbuffer(text))
+    return parseexpr(local, text, nullptr, nullptr);
+  char small[maxlookupname + 1];
+  size_t n = strlen(text);
+  char *copy = n < sizeof small ? small : dupstr(text, "(reduceproduct)");
+  if (copy == small)
+    memcpy(small, text, n + 1);
+  int st = parseexpr(local, copy, nullptr, nullptr);
+  if (copy != small)
+    free(copy);
+  return st;
+}
+
+}  // namespace
+
+const char *lookupunit(const char *name, int prefixesallowed)
+{
+  size_t len = strlen(name);
+  if (len > maxlookupname) {
+    unitentry *u = findunit(name);
+    return u ? u->definition : nullptr;
+  }
+  if (inlookupbuffer(name)) {
+    char copy[maxlookupname + 1];
+    memcpy(copy, name, len + 1);
+    return findname(copy, len, prefixesallowed);
+  }
+  return findname(name, len, prefixesallowed);
+}
+
+int reduceproduct(unitproduct *u, int list)
+{
+  char **names = list ? u->denominator : u->numerator;
+  int result = 2;
+  int steps = 0;
+  for (char **slot = names; *slot; slot++) {
+    while (**slot) {
+      if (++steps > maxreducesteps)
+        return 8;
+      const char *text = lookupunit(*slot, 1);
+      if (!text) {
+        if (!unknownname)
+          unknownname = dupstr(*slot, "(reduceproduct)");
+        return 4;
+      }
+      if (strchr(text, '!'))
+        break;
+      if (*slot != nullname)
+        free(*slot);
+      *slot = nullname;
+      unitproduct local;
+      if (parsedefinition(&local, text) != status_ok)
+        return 4;
+      int st;
+      if (list == 0) {
+        u->factor *= local.factor;
+        st = appendnames(u->numerator, local.numerator);
+        if (st == status_ok)
+          st = appendnames(u->denominator, local.denominator);
+      } else {
+        u->factor /= local.factor;
+        st = appendnames(u->numerator, local.denominator);
+        if (st == status_ok)
+          st = appendnames(u->denominator, local.numerator);
+      }
+      releasenames(&local);
+      if (st != status_ok)
+        return 4;
+      result = 1;
+    }
+  }
+  return result;
+}
+
+int reducenames(unitproduct *u)
+{
+  free(unknownname);
+  unknownname = nullptr;
+  for (int pass = 0; pass < maxreducepasses; pass++) {
+    int r = reduceproduct(u, 0);
+    if (!(r & 4))
+      r |= reduceproduct(u, 1);
+    if (r & 4)
+      return unknownname ? status_unknown_unit : status_reduce;
+    if (r & 8)
+      return status_circular;
+    if (!(r & 1))
+      return status_ok;
+  }
+  return status_circular;
+}
+
+void resetreduce()
+{
+  free(unknownname);
+  unknownname = nullptr;
+  free(lookupbuffer);
+  lookupbuffer = nullptr;
+  lookupbuffersize = 0;
+}
