@@ -79,9 +79,10 @@ class Case:
 
 
 def unescape(line):
-    """A block line beginning with a backslash loses it, so that lines
-    beginning with '---' or '===' can be written as '\\---' and '\\==='."""
-    return line[1:] if line.startswith("\\") else line
+    """A block line beginning with a backslash followed by '---', '===' or
+    another backslash loses the first backslash, so that such lines can be
+    written in a block."""
+    return line[1:] if line[:4] in ("\\---", "\\===") or line[:2] == "\\\\" else line
 
 
 def parsesignal(words, where):
