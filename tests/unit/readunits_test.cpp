@@ -1,0 +1,449 @@
+// Tests of the definitions file reader: logical lines, directives and their
+// blocks, includes, counts, and robustness against long lines and arbitrary
+// bytes. Uses the fixtures in tests/fixtures/reader and files written to a
+// temporary folder; every test starts from empty tables.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "database/readunits.h"
+#include "database/tables.h"
+#include "driver/state.h"
+#include "support/status.h"
+
+namespace {
+
+const std::string fixtures = std::string(GORVA_FIXTURES) + "/reader/";
+
+struct errorstream {
+  char *buf = nullptr;
+  size_t len = 0;
+  FILE *f = open_memstream(&buf, &len);
+  ~errorstream()
+  {
+    fclose(f);
+    free(buf);
+  }
+  std::string text()
+  {
+    fflush(f);
+    return std::string(buf, len);
+  }
+};
+
+// The lines written through the tee writers, read back from the log file.
+struct logcapture {
+  FILE *saved = logfile;
+  logcapture() { logfile = tmpfile(); }
+  ~logcapture()
+  {
+    fclose(logfile);
+    logfile = saved;
+  }
+  std::string text()
+  {
+    fflush(logfile);
+    rewind(logfile);
+    std::string s;
+    for (int c; (c = getc(logfile)) != EOF;)
+      s += static_cast<char>(c);
+    return s;
+  }
+};
+
+char localeenus[] = "en_US";
+
+class Reader : public ::testing::Test {
+ protected:
+  void SetUp() override
+  {
+    resettables();
+    resetsettings();
+    progname = nullptr;
+    utf8active = 0;
+    localename = localeenus;
+    char pattern[] = "/tmp/gorva-reader-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override
+  {
+    resettables();
+    utf8active = 0;
+    localename = nullptr;
+    free(promptstart);
+    promptstart = nullptr;
+    std::filesystem::remove_all(dir);
+  }
+
+  std::string write(const std::string &name, const std::string &content)
+  {
+    std::string path = dir + "/" + name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+  }
+
+  int read(const std::string &path, FILE *err)
+  {
+    units = prefixes = functions = 0;
+    return readunits(path.c_str(), err, &units, &prefixes, &functions, 0);
+  }
+
+  std::string dir;
+  int units = 0, prefixes = 0, functions = 0;
+};
+
+TEST_F(Reader, DefinitionLines)
+{
+  settings.checkmode = 1;  // '+m' must still be silent
+  std::string path = fixtures + "definitions.gorva";
+  errorstream err;
+  EXPECT_EQ(read(path, err.f), status_file_errors);
+  EXPECT_EQ(err.text(),
+            "gorva: unit 'bad2' on line 15 of '" + path +
+                "' ignored.  Unit name ends with a digit other than 0 or 1 "
+                "without preceding '_'\n"
+                "gorva: expecting name of unit to redefine after '+' at line "
+                "16 of '" + path + "'\n"
+                "gorva: expecting prefix name before '-' at line 17 of '" +
+                path + "'\n"
+                "gorva: unit 'lonely' lacks a definition at line 18 of '" +
+                path + "'\n");
+  EXPECT_EQ(units, 6);  // the redefinition of m is not counted
+  EXPECT_EQ(prefixes, 2);
+  EXPECT_EQ(functions, 2);
+  ASSERT_NE(findunit("m"), nullptr);
+  EXPECT_STREQ(findunit("m")->definition, "meter");
+  EXPECT_EQ(findunit("m")->line, 10);
+  EXPECT_STREQ(findunit("m")->file, path.c_str());
+  EXPECT_EQ(findunit("m")->file, findunit("meter")->file);  // one shared copy
+  EXPECT_STREQ(findunit("spaced")->definition, "1   2");
+  EXPECT_STREQ(findunit("joined")->definition, "1 2");
+  EXPECT_EQ(findunit("joined")->line, 12);
+  EXPECT_STREQ(findunit("slash")->definition, "a\\b");
+  EXPECT_STREQ(findunit("hms")->definition, "hr;min;s");
+  EXPECT_STREQ(findprefix("kilometer")->name, "kilo");
+  ASSERT_NE(findfunction("tempK"), nullptr);
+  EXPECT_STREQ(findfunction("tempK")->inverse.definition, "tempK/K");
+  ASSERT_NE(findfunction("curve"), nullptr);
+  EXPECT_EQ(findfunction("curve")->tablesize, 2);
+}
+
+TEST_F(Reader, CountsAddUp)
+{
+  std::string path = fixtures + "definitions.gorva";
+  units = 10;
+  EXPECT_EQ(readunits(path.c_str(), nullptr, &units, nullptr, nullptr, 0),
+            status_file_errors);
+  EXPECT_EQ(units, 16);
+}
+
+TEST_F(Reader, ByteOrderMarkOnFirstLineOnly)
+{
+  EXPECT_EQ(read(fixtures + "bom.gorva", nullptr), status_ok);
+  EXPECT_NE(findunit("\xEF\xBB\xBFx"), nullptr);
+  EXPECT_EQ(findunit("x"), nullptr);
+  EXPECT_EQ(units, 1);
+}
+
+TEST_F(Reader, Blocks)
+{
+  setenv("GORVA_TEST_V", "b", 1);
+  for (int utf8 = 0; utf8 <= 1; utf8++) {
+    SCOPED_TRACE(utf8);
+    resettables();
+    utf8active = utf8;
+    errorstream err;
+    EXPECT_EQ(read(fixtures + "blocks.gorva", err.f), status_ok);
+    EXPECT_EQ(err.text(), "");
+    for (const char *name : {"inab", "notx", "inlocale", "after"})
+      EXPECT_NE(findunit(name), nullptr) << name;
+    for (const char *name : {"incd", "notb", "otherlocale"})
+      EXPECT_EQ(findunit(name), nullptr) << name;
+    EXPECT_EQ(findunit("inutfblock") != nullptr, utf8 == 1);
+  }
+  unsetenv("GORVA_TEST_V");
+}
+
+TEST_F(Reader, BlockAndDirectiveFaults)
+{
+  unsetenv("GORVA_TEST_UNSET");
+  setenv("GORVA_TEST_V", "b", 1);
+  std::string path = fixtures + "blockerrors.gorva";
+  std::string p = "'" + path + "'";
+  errorstream err;
+  EXPECT_EQ(read(path, err.f), status_file_errors);
+  EXPECT_EQ(err.text(),
+            "gorva: environment variable GORVA_TEST_UNSET not set at line 2 "
+            "of " + p + "\n"
+            "gorva: nested var statements not allowed, line 4 of " + p + "\n"
+            "gorva: unmatched !endvar on line 7 of " + p + "\n"
+            "gorva: unmatched !endlocale on line 8 of " + p + "\n"
+            "gorva: unmatched !endutf8 on line 9 of " + p + "\n"
+            "gorva: nested locales not allowed, line 11 of " + p + "\n"
+            "gorva: nested utf8 not allowed, line 14 of " + p + "\n"
+            "gorva: no variable name specified on line 16 of " + p + "\n"
+            "gorva: no value specified on line 17 of " + p + "\n"
+            "gorva: no value specified on line 18 of " + p + "\n"
+            "gorva: no locale specified on line 19 of " + p + "\n"
+            "gorva: error in derar file " + p + " line 20\n"
+            "gorva: error in derar file " + p + " line 21\n"
+            "gorva: no value specified on line 22 of " + p + "\n"
+            "gorva: no variable name specified on line 23 of " + p + "\n"
+            "gorva: error in derar file " + p + " line 24\n"
+            "gorva: error in derar file " + p + " line 25\n"
+            "gorva: unit list missing ';' on line 26 of " + p + "\n"
+            "gorva: missing include filename on line 27 of " + p + "\n");
+  EXPECT_EQ(findunit("skipped"), nullptr);
+  EXPECT_NE(findunit("read"), nullptr);
+  EXPECT_EQ(getenv("GORVA_TEST_NEVER"), nullptr);
+  EXPECT_EQ(aliaslist, nullptr);
+  unsetenv("GORVA_TEST_V");
+}
+
+TEST_F(Reader, MessagePromptSetAndUnitList)
+{
+  setenv("GORVA_TEST_KEEP", "keep", 1);
+  unsetenv("GORVA_TEST_SET");
+  {
+    logcapture log;
+    EXPECT_EQ(read(fixtures + "directives.gorva", nullptr), status_ok);
+    EXPECT_EQ(log.text(), "hello \n\n");
+  }
+  ASSERT_NE(promptstart, nullptr);
+  EXPECT_STREQ(promptstart, "Metric ");  // the line end became a blank
+  ASSERT_NE(getenv("GORVA_TEST_SET"), nullptr);
+  EXPECT_STREQ(getenv("GORVA_TEST_SET"), "fromfile");
+  EXPECT_STREQ(getenv("GORVA_TEST_KEEP"), "keep");
+  ASSERT_NE(findalias("ftin"), nullptr);
+  EXPECT_STREQ(findalias("ftin")->definition, "ft;in");
+
+  settings.quiet = 1;
+  logcapture log;
+  EXPECT_EQ(read(fixtures + "directives.gorva", nullptr), status_ok);
+  EXPECT_EQ(log.text(), "");
+  unsetenv("GORVA_TEST_KEEP");
+  unsetenv("GORVA_TEST_SET");
+}
+
+TEST_F(Reader, SetEnvValue)
+{
+  unsetenv("GORVA_TEST_SETENV");
+  EXPECT_EQ(setenvvalue("GORVA_TEST_SETENV", "one", 0), 0);
+  EXPECT_STREQ(getenv("GORVA_TEST_SETENV"), "one");
+  EXPECT_EQ(setenvvalue("GORVA_TEST_SETENV", "two", 0), 0);
+  EXPECT_STREQ(getenv("GORVA_TEST_SETENV"), "one");
+  EXPECT_EQ(setenvvalue("GORVA_TEST_SETENV", "three", 1), 0);
+  EXPECT_STREQ(getenv("GORVA_TEST_SETENV"), "three");
+  unsetenv("GORVA_TEST_SETENV");
+}
+
+TEST_F(Reader, IncludesRelativeToTheIncluder)
+{
+  std::string path = fixtures + "include_main.gorva";
+  errorstream err;
+  EXPECT_EQ(read(path, err.f), status_file_errors);
+  EXPECT_EQ(err.text(), "gorva: Unable to read derar file '" + fixtures +
+                            "include_missing.gorva': No such file or "
+                            "directory\n"
+                            "gorva:   file was included at line 4 of file '" +
+                            path + "'\n");
+  for (const char *name : {"mainunit", "childunit", "grandchildunit"})
+    EXPECT_NE(findunit(name), nullptr) << name;
+  EXPECT_STREQ(findunit("grandchildunit")->file,
+               (fixtures + "sub/include_grandchild.gorva").c_str());
+  EXPECT_EQ(units, 3);
+  EXPECT_EQ(prefixes, 1);
+}
+
+TEST_F(Reader, SelfIncludeStopsAtTheDepthLimit)
+{
+  std::string path = fixtures + "self_include.gorva";
+  errorstream err;
+  logcapture log;
+  EXPECT_EQ(read(path, err.f), status_file_errors);
+  EXPECT_EQ(err.text(), "gorva: max include depth of 5 exceeded in file '" +
+                            path + "' line 3\n");
+  std::string seven;
+  for (int i = 0; i < 7; i++)
+    seven += "read \n";  // the line end became a blank
+  EXPECT_EQ(log.text(), seven);
+  EXPECT_EQ(units, 1);
+}
+
+TEST_F(Reader, IncludePathForms)
+{
+  // '\' separates folders like '/': main in "x\" includes x\sub.
+  write("x\\sub.gorva", "# included\nsubunit 1\n");
+  std::string main = write("x\\main.gorva", "!include sub.gorva\n");
+  EXPECT_EQ(read(main, nullptr), status_ok);
+  EXPECT_NE(findunit("subunit"), nullptr);
+
+  // Absolute names, with or without a drive prefix, stand alone.
+  std::string absolute = write("abs.gorva", "absunit 1\n");
+  std::string other =
+      write("other.gorva", "!include " + absolute +
+                               "\n!include \\nothere.gorva\n"
+                               "!include C:\\nothere.gorva\n");
+  errorstream err;
+  EXPECT_EQ(read(other, err.f), status_file_errors);
+  EXPECT_NE(findunit("absunit"), nullptr);
+  EXPECT_EQ(err.text(),
+            "gorva: Unable to read derar file '\\nothere.gorva': No such file "
+            "or directory\n"
+            "gorva:   file was included at line 2 of file '" + other + "'\n"
+            "gorva: Unable to read derar file 'C:\\nothere.gorva': No such "
+            "file or directory\n"
+            "gorva:   file was included at line 3 of file '" + other + "'\n");
+
+  // A file named without a folder includes names unchanged.
+  write("plain.gorva", "!include plainsub.gorva\n");
+  write("plainsub.gorva", "plainunit 1\n");
+  char *cwd = getcwd(nullptr, 0);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  EXPECT_EQ(read("plain.gorva", nullptr), status_ok);
+  EXPECT_EQ(chdir(cwd), 0);
+  free(cwd);
+  EXPECT_NE(findunit("plainunit"), nullptr);
+}
+
+TEST_F(Reader, FilesThatCannotBeRead)
+{
+  errorstream err;
+  EXPECT_EQ(read(dir, err.f), status_cannot_open);
+  EXPECT_EQ(read(dir + "/none.gorva", err.f), status_cannot_open);
+  EXPECT_EQ(err.text(), "gorva: Unable to read derar file '" + dir +
+                            "': Is a directory\n"
+                            "gorva: Unable to read derar file '" + dir +
+                            "/none.gorva': No such file or directory\n");
+  EXPECT_EQ(read(write("empty.gorva", ""), err.f), status_ok);
+}
+
+TEST_F(Reader, LongLines)
+{
+  // 250 bytes: the buffer grows twice, and the line counts once.
+  std::string d250(245, '7');
+  std::string path = write("long.gorva", "long " + d250 + "\nbad2 1\n");
+  errorstream err;
+  EXPECT_EQ(read(path, err.f), status_file_errors);
+  EXPECT_STREQ(findunit("long")->definition, d250.c_str());
+  EXPECT_NE(err.text().find("'bad2' on line 2 of"), std::string::npos)
+      << err.text();
+
+  // A megabyte, joined from two physical lines.
+  resettables();
+  std::string half(1 << 19, 'x');
+  path = write("huge.gorva", "huge " + half + "\\\n" + half + "\nafter 1\n");
+  EXPECT_EQ(read(path, nullptr), status_ok);
+  ASSERT_NE(findunit("huge"), nullptr);
+  EXPECT_EQ(strlen(findunit("huge")->definition), half.size() * 2);
+  EXPECT_EQ(findunit("after")->line, 3);
+}
+
+TEST_F(Reader, BackslashAtBufferEdgeAndFileEnd)
+{
+  // The backslash lands on the last byte the 100-byte buffer takes.
+  std::string xs(96, 'x');
+  std::string path = write("edge.gorva", "j " + xs + "\\\ny\nbad2 1\n");
+  errorstream err;
+  EXPECT_EQ(read(path, err.f), status_file_errors);
+  ASSERT_NE(findunit("j"), nullptr);
+  EXPECT_EQ(std::string(findunit("j")->definition), xs + "y");
+  EXPECT_NE(err.text().find("on line 3 of"), std::string::npos) << err.text();
+
+  // A last byte that is a backslash ends the file without a loop.
+  resettables();
+  EXPECT_EQ(read(write("end.gorva", "a 1\nz 2\\"), nullptr), status_ok);
+  EXPECT_STREQ(findunit("z")->definition, "2");
+  resettables();
+  EXPECT_EQ(read(write("end2.gorva", "z 3 \\\n"), nullptr), status_ok);
+  EXPECT_STREQ(findunit("z")->definition, "3");
+  // CR LF line ends read as on the system that wrote them.
+  resettables();
+  EXPECT_EQ(read(write("crlf.gorva", "w 4 \\\r\n5\r\nv 6\r\n"), nullptr),
+            status_ok);
+  EXPECT_STREQ(findunit("w")->definition, "4 5");
+  EXPECT_EQ(findunit("v")->line, 3);
+}
+
+TEST_F(Reader, ReadLogicalLineCounts)
+{
+  std::string path = write("lines.txt", "a\\\nb\\\nc\nd\n");
+  FILE *f = fopen(path.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  char buf[100];
+  int lines = 0;
+  ASSERT_NE(readlogicalline(buf, sizeof buf, f, &lines), nullptr);
+  EXPECT_STREQ(buf, "abc\n");
+  EXPECT_EQ(lines, 3);
+  ASSERT_NE(readlogicalline(buf, sizeof buf, f, &lines), nullptr);
+  EXPECT_STREQ(buf, "d\n");
+  EXPECT_EQ(lines, 4);
+  EXPECT_EQ(readlogicalline(buf, sizeof buf, f, &lines), nullptr);
+  fclose(f);
+}
+
+TEST_F(Reader, InvalidUtf8Lines)
+{
+  std::string path = write("bad.gorva", "# bad bytes\nbad \xFF 1\ngood 1\n");
+  utf8active = 1;
+  errorstream err;
+  EXPECT_EQ(read(path, err.f), status_file_errors);
+  EXPECT_EQ(err.text(),
+            "gorva: invalid/nonprinting UTF-8 on line 2 of '" + path + "'\n");
+  EXPECT_EQ(findunit("bad"), nullptr);
+  EXPECT_NE(findunit("good"), nullptr);
+  // Without UTF-8 the bytes are ordinary text.
+  resettables();
+  utf8active = 0;
+  EXPECT_EQ(read(path, nullptr), status_ok);
+  EXPECT_NE(findunit("bad"), nullptr);
+}
+
+TEST_F(Reader, RandomBytes)
+{
+  std::mt19937 random(12345);
+  for (int round = 0; round < 8; round++) {
+    std::string bytes(1 << 16, '\0');
+    for (char &c : bytes) {
+      unsigned r = random();
+      // Some rounds favour the bytes that steer the reader.
+      c = round % 2 ? "!\\\n #+-[]();,\0"[r % 15] : static_cast<char>(r);
+    }
+    std::string path = write("random.gorva", bytes);
+    resettables();
+    utf8active = round % 4 < 2;
+    errorstream err;
+    int st = read(path, err.f);
+    EXPECT_TRUE(st == status_ok || st == status_file_errors) << st;
+  }
+  free(promptstart);
+  promptstart = nullptr;
+}
+
+TEST_F(Reader, ReplaceChars)
+{
+  const char *cases[][2] = {
+      {"3\xC3\x97" "4\xC3\x97" "5", "3*4*5"},
+      {"a\xE2\x80\x93" "b\xE2\x88\x92" "c\xE2\x80\x92" "d", "a-b-c-d"},
+      {"m\xC2\xB7s\xE2\x8B\x85" "A\xE2\xA8\x89" "B", "m*s*A*B"},
+      {"1\xC3\xB7" "2\xE2\x88\x95" "3\xE2\x81\x84" "4", "1/2/3|4"},
+      {"1\xC2\xA0" "2\xE2\x80\x89" "3\xE2\x80\xAF" "4\xE3\x80\x80" "5", "1 2 3 4 5"},
+      {"\xE1\x9A\x80x\xE2\x80\x80y\xE2\x80\x8A" "z\xE2\x81\x9F", " x y z "},
+      {"a\xE2\x80\x8B" "b\xE2\x80\x8C" "c\xE2\x80\x8B", "abc"},
+      {"plain text", "plain text"},
+      {"\xC3\x85ngstr\xC3\xB6m", "\xC3\x85ngstr\xC3\xB6m"},
+  };
+  for (auto &c : cases) {
+    std::string s = c[0];
+    replacechars(s.data());
+    EXPECT_STREQ(s.c_str(), c[1]) << c[1];
+  }
+}
+
+}  // namespace
