@@ -30,6 +30,9 @@ const int doublebits = 53;
 // The reliable-digit count shown in the precision-limit note: the whole
 // digits of doubledigits.
 const int shownlimit = 15;
+// Relative distance from a whole count below which a rounded count is
+// taken as unchanged: a few units in the last place of a double.
+const double roundingnoise = 8 * 2.220446049250313e-16;
 
 const char *const numberstart = "0123456789.,";
 
@@ -253,8 +256,12 @@ int printlistconversion(const char *havestr, unitproduct *have, char *liststr)
           step = r.factor;
           releasenames(&r);
         }
-        st.remainder = round(st.remainder / step) * step;
-        rounddiff = st.remainder - fabs(st.factor);
+        double steps = st.remainder / step;
+        st.remainder = round(steps) * step;
+        // A whole number of steps that only floating point made inexact
+        // (6 ft is 72.00000000000001 in) was not rounded: no note.
+        if (fabs(steps - round(steps)) > roundingnoise * fmax(1, fabs(steps)))
+          rounddiff = st.remainder - fabs(st.factor);
       }
       if (settings.verbose == 2) {
         std::string shown(havestr);
