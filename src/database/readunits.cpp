@@ -497,15 +497,9 @@ int setenvvalue(const char *name, const char *value, int overwrite)
 {
   if (!overwrite && getenv(name))
     return 0;
-  size_t n = strlen(name), m = strlen(value);
-  char *s = static_cast<char *>(malloc(n + m + 2));
-  if (!s)
-    return 1;
-  memcpy(s, name, n);
-  s[n] = '=';
-  memcpy(s + n + 1, value, m + 1);
-  // putenv keeps the text as part of the environment: it is never freed.
-  return putenv(s);
+  // setenv keeps its own copy of NAME=VALUE, so nothing of ours stays
+  // referenced by the environment (a putenv text could never be freed).
+  return setenv(name, value, 1) == 0 ? 0 : 1;
 }
 
 int readunits(const char *path, FILE *errfile, int *unitcount,

@@ -19,5 +19,6 @@ char *readlogicalline(char *buf, int capacity, FILE *file, int *linecount);
 // in place.
 void replacechars(char *s);
 
-// putenv NAME=VALUE unless overwrite is 0 and NAME is set; 0 on success.
+// Sets the environment variable NAME to VALUE unless overwrite is 0 and NAME
+// is already set; 0 on success (also when nothing changed).
 int setenvvalue(const char *name, const char *value, int overwrite);
