@@ -414,7 +414,15 @@ int unitpow(unitproduct *base, unitproduct *exponent)
   if (st != status_not_dimensionless)
     return st;
   int64_t num, den;
-  if (rationalexponent(e, &num, &den) && den < maxexponentdenominator &&
+  if (!rationalexponent(e, &num, &den)) {
+    // Beyond int range no fraction is tried: an integral power of a record
+    // with names would need more than 99 slots.
+    if (dropdimless(base))
+      return powerfactor(base, e);
+    return std::isfinite(e) && e == std::floor(e) ? status_product_overflow
+                                                  : status_irrational_exponent;
+  }
+  if (den < maxexponentdenominator &&
       std::fabs(static_cast<double>(num) / static_cast<double>(den) - e) <
           2.220446049250313e-16) {
     if (den != 1) {
