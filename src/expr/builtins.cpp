@@ -54,6 +54,7 @@ int divideradian(unitproduct *u)
   unitproduct radian;
   resetunit(&radian);
   radian.denominator[0] = dupstr("radian", "(funcunit)");
+  radian.denominator[1] = nullptr;
   int status = unitmul(u, &radian);
   releasenames(&radian);
   return status;

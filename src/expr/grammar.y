@@ -88,9 +88,9 @@ static int fail(parsestate *state, int status);
 %left TOK_PLUS TOK_MINUS               /* a - b + c  is  (a - b) + c */
 %left TOK_STAR TOK_SLASH               /* a / b * c  is  (a / b) * c */
 %left TOK_TIGHTSTAR                    /* a / b * c  is  a / (b * c)  (oldstar) */
-/* prefix '-' takes one whole term:       - a b  is  -(a b);  - a / b  is  (-a) / b
-   (its level needs no declaration: a term cannot be followed by a looser
-   operator inside the rule, so the grammar alone puts it here) */
+/* prefix '-', one whole term:          - a b  is  -(a b);  - a / b  is  (-a) / b
+   (no declaration needed: the rule takes a unitexpr, which only the looser
+   operators above can end, so the grammar alone puts it at this level) */
 %left TOK_DASHPRODUCT                  /* a - b - c  is  (a - b) - c  (minus 0) */
 %right IMPLICITPRODUCT TOK_NUMBER TOK_UNIT TOK_BUILTIN TOK_LOGBASE
        TOK_FUNCTION TOK_SQRT TOK_CUBEROOT TOK_TILDE TOK_LPAREN TOK_POOLFULL

@@ -131,6 +131,7 @@ TEST_F(ExprTest, ExpressionsEvaluateToTheirValue)
       {"- 2 ^ 2", -4, ""},
       {"-2 3", -6, ""},
       {"- 2 / 4", -0.5, ""},
+      {"- 2 + 3", 1, ""},
       {"-3 m", -3, "m", 0},
       {"2 - - 3", 5, ""},
       {"2 + -3", -1, ""},
@@ -253,6 +254,14 @@ TEST_F(ExprTest, PreviousResultAndItsPowers)
   EXPECT_EQ(r.names, "m m");
   // the previous result itself is not consumed
   EXPECT_EQ(names(previousresult), "m");
+
+  // a power too large for a record fails instead of being cut short
+  releasenames(&previousresult);
+  for (int i = 0; i < 60; i++)
+    previousresult.numerator[i] = strdup("s");
+  previousresult.numerator[60] = nullptr;
+  EXPECT_EQ(evaluate("_", false).status, status_ok);
+  EXPECT_EQ(evaluate("_2", false).status, status_product_overflow);
 }
 
 // ---------------------------------------------------------------- failures
@@ -384,6 +393,12 @@ TEST_F(ExprTest, HostileInputEndsWithAStatus)
   EXPECT_EQ(r.status, status_parse);
   EXPECT_GT(r.position, 0);
   EXPECT_LE(r.position, 10000);
+  // records held on an exhausted stack are returned too
+  std::string held;
+  for (int i = 0; i < 50; i++)
+    held += "m (";
+  held += std::string(10000, '(');
+  EXPECT_EQ(evaluate(held.c_str(), false).status, status_parse);
 
   // A long sum reduces as it goes; a long product of terms fills the pool.
   std::string sum = "1";
