@@ -157,6 +157,11 @@ int processargs(int argc, char **argv, char **have, char **want)
   char *unitsystem = nullptr;           // the derar option, lower-cased
 
   optind = 0;  // full rescan, so that POSIXLY_CORRECT is read now
+  // The scanner's diagnostics begin with argv[0]; make that the program
+  // name that begins every other diagnostic.
+  char *argv0 = argc > 0 ? argv[0] : nullptr;
+  if (argc > 0)
+    argv[0] = progname;
   int c;
   while ((c = getopt_long(argc, argv, shortoptions, longoptions, nullptr)) !=
          -1) {
@@ -244,6 +249,9 @@ int processargs(int argc, char **argv, char **have, char **want)
       helphint();
     }
   }
+
+  if (argc > 0)
+    argv[0] = argv0;
 
   if (pendingdigits)
     setdigits(pendingdigits);
