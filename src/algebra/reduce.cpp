@@ -56,7 +56,8 @@ const char *findname(const char *name, size_t len, int prefixes)
 {
   if (unitentry *u = findunit(name))
     return u->definition;
-  if (len > 0 && name[len - 1] == 's' && strwidth(name) > 2) {
+  // A name of at most 2 bytes is at most 2 columns wide: no plural.
+  if (len > 2 && name[len - 1] == 's' && strwidth(name) > 2) {
     char copy[maxlookupname + 1];
     size_t n = len - 1;
     memcpy(copy, name, n);
@@ -76,7 +77,7 @@ const char *findname(const char *name, size_t len, int prefixes)
   if (!prefixes)
     return nullptr;
   prefixentry *p = findprefix(name);
-  if (!p)
+  if (!p || static_cast<size_t>(p->length) > len)
     return nullptr;
   const char *rest = name + p->length;
   size_t restlen = len - static_cast<size_t>(p->length);

@@ -463,8 +463,8 @@ int comparelists(char *const *a, char *const *b, ignorepredicate ignore)
     const char *x = *a, *y = *b;
     if (!x && !y)
       return 0;
-    int ix = x && (x == nullname || ignore(x));
-    int iy = y && (y == nullname || ignore(y));
+    int ix = x && (x == nullname || (ignore && ignore(x)));
+    int iy = y && (y == nullname || (ignore && ignore(y)));
     if (!x) {
       if (!iy)
         return 1;
