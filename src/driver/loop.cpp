@@ -184,6 +184,7 @@ int processunitinput(unitproduct *u, char *text, int column)
   }
   err = normalizeunit(u);
   if (err) {
+    releasenames(u);  // a half-reduced quantity is of no further use
     fputs(statusmessage(err), stdout);
     if (err == status_unknown_unit && unknownname)
       printf(" '%s'", unknownname);
