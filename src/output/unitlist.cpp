@@ -36,6 +36,15 @@ const double roundingnoise = 8 * 2.220446049250313e-16;
 
 const char *const numberstart = "0123456789.,";
 
+// floor/ceil results as int, clamped so that no conversion overflows; the
+// clamp lies far beyond any exponent a double can have.
+int toint(double x)
+{
+  if (std::isnan(x))
+    return 0;
+  return static_cast<int>(fmax(-100000, fmin(100000, x)));
+}
+
 int beginswithnumber(const char *s)
 {
   return *s && strchr(numberstart, *s) != nullptr;
@@ -100,11 +109,11 @@ struct listanswer {
 int reliabledigits(const listanswer &st)
 {
   if (st.factor == 0)
-    return static_cast<int>(floor(doubledigits));
+    return toint(floor(doubledigits));
   if (st.remainder == 0)
     return 0;
   double p = floor(doubledigits - log10(fabs(st.factor / st.remainder)));
-  return p > 0 ? static_cast<int>(p) : 0;
+  return p > 0 ? toint(p) : 0;
 }
 
 // Drops the bits of the remainder that are below the precision of F.
@@ -113,7 +122,7 @@ void cleanremainder(listanswer &st)
   int bits = doublebits;
   if (st.factor != 0) {
     double b = floor(doublebits - log2(fabs(st.factor / st.remainder)));
-    bits = b > 0 ? static_cast<int>(b) : 0;
+    bits = b > 0 ? toint(b) : 0;
   }
   if (bits == 0) {
     st.remainder = 0;
@@ -121,7 +130,7 @@ void cleanremainder(listanswer &st)
   }
   if (st.remainder == 0)
     return;
-  bits -= static_cast<int>(ceil(log2(fabs(st.remainder))));
+  bits -= toint(ceil(log2(fabs(st.remainder))));
   double scaled = ldexp(st.remainder, bits);
   if (std::isfinite(scaled))
     st.remainder = ldexp(round(scaled), -bits);
@@ -130,16 +139,16 @@ void cleanremainder(listanswer &st)
 // The fraction of a count rounded to the digits it still carries.
 double roundfraction(const listanswer &st, double fraction)
 {
-  int m = static_cast<int>(floor(doubledigits));
+  int m = toint(floor(doubledigits));
   if (st.factor != 0) {
     if (fraction == 0)
       return 0;
     double d = floor(doubledigits - log10(fabs(st.factor / fraction)));
-    m = d > 0 ? static_cast<int>(d) : 0;
+    m = d > 0 ? toint(d) : 0;
   }
   if (m == 0 || fraction == 0)
     return 0;
-  m -= static_cast<int>(ceil(log10(fabs(fraction))));
+  m -= toint(ceil(log10(fabs(fraction))));
   return roundtodecimals(fraction, m);
 }
 
@@ -193,6 +202,13 @@ void printelement(listanswer &st, double count, const char *text, int first,
 
 int printlistconversion(const char *havestr, unitproduct *have, char *liststr)
 {
+  // An infinite or undefined quantity has no whole parts to share out.
+  if (!std::isfinite(have->factor)) {
+    printf("Error in '%s': %s\n", havestr,
+           statusmessage(std::isnan(have->factor) ? status_bad_argument
+                                                  : status_overflow));
+    return 1;
+  }
   listanswer st{};
   st.factor = have->factor;
   st.remainder = fabs(have->factor);
@@ -235,6 +251,15 @@ int printlistconversion(const char *havestr, unitproduct *have, char *liststr)
       return 1;
     }
     double unitfactor = u.factor;
+    // Counts are quotients by the element: a zero element has none.
+    if (unitfactor == 0 || !std::isfinite(unitfactor)) {
+      if (st.begun)
+        teeputchar('\n');
+      printf("Error in '%s': unit-list element must be a nonzero finite "
+             "quantity\n", text);
+      releasenames(&u);
+      return 1;
+    }
 
     if (first) {
       if (!conformable(have, &u)) {
@@ -293,8 +318,7 @@ int printlistconversion(const char *havestr, unitproduct *have, char *liststr)
         count = whole;
       }
     }
-    int k = count == 0 ? digits
-                       : digits - static_cast<int>(ceil(log10(fabs(count))));
+    int k = count == 0 ? digits : digits - toint(ceil(log10(fabs(count))));
     count = roundtodecimals(count, k);
     if (last && shownequals(0, count, nullptr))
       count = 0;
@@ -424,6 +448,16 @@ int verifyunitlist(char *liststr, int column)
     }
     unitproduct *target = index == 0 ? &reference : &u;
     if (readelement(target, start, silent ? -2 : column) != 0) {
+      result = 1;
+      break;
+    }
+    // Counts are quotients by each element, so a zero element (0 in) or an
+    // infinite one could never give an answer.
+    if (target->factor == 0 || !std::isfinite(target->factor)) {
+      if (!silent) {
+        printcaret(column);
+        printf("Error: zero or infinite unit not allowed\n");
+      }
       result = 1;
       break;
     }

@@ -57,7 +57,7 @@ TEST_F(UnitList, VerifyGivesTheTextBackInEveryForm)
       {"ft;in", 1},   {"ft;in;", 1},       {" ft ; in ", 1},
       {"hr;min;sec", 1}, {"ft;;in", 0},    {"ft;kg", 0},
       {"ft;foo", 0},  {"ft;in;kg", 0},     {";ft", 0},
-      {"ft;(", 0},
+      {"ft;(", 0},       {"ft;0 in", 0},    {"0 ft;in", 0},
   };
   testing::internal::CaptureStdout();
   for (auto &c : cases)
@@ -89,7 +89,7 @@ TEST_F(UnitList, CaretStandsUnderTheFaultyElement)
 
 TEST_F(UnitList, ReplaceAliasIntoGrowableBuffer)
 {
-  int capacity = 3;
+  int capacity = 4;  // "hms" and its terminator: the list needs more
   char *buf = static_cast<char *>(allocmem(capacity, "(test)"));
   strcpy(buf, "hms");
   EXPECT_EQ(replacealias(&buf, &capacity), 0);
