@@ -280,6 +280,12 @@ int printlistconversion(const char *havestr, unitproduct *have, char *liststr)
           }
           step = r.factor;
           releasenames(&r);
+          if (step == 0 || !std::isfinite(step)) {
+            printf("Error in '%s': unit-list element must be a nonzero "
+                   "finite quantity\n", lasttext);
+            releasenames(&u);
+            return 1;
+          }
         }
         double steps = st.remainder / step;
         st.remainder = round(steps) * step;
