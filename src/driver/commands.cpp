@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -580,6 +581,8 @@ void writeunknown(int status)
 
 }  // namespace
 
+void resetcommands() { savedtype = 0; }
+
 int ishelpcommand(char *input, unitproduct *have)
 {
   std::string rest;
@@ -704,8 +707,16 @@ int definevariable(char *input, int column)
   bool hadold = false;
   if (evaluated) {
     name.pop_back();
-    definition = quantitytext(&u);
     name = trimmed(name);
+    // "inf" or "nan" would not read back as the value: refuse it.
+    if (!std::isfinite(u.factor)) {
+      printf("Error in '%s': %s\n", name.c_str(),
+             statusmessage(std::isnan(u.factor) ? status_bad_argument
+                                                : status_overflow));
+      releasenames(&u);
+      return 1;
+    }
+    definition = quantitytext(&u);
   } else {
     name = trimmed(name);
     if (unitentry *old = findunit(name.c_str())) {

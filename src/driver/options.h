@@ -13,6 +13,8 @@ int processargs(int argc, char **argv, char **havearg, char **wantarg);
 int ishelpcommand(char *input, unitproduct *have);  // 1 handled, 0 not
 int issetting(char *input, const char *comment, promptsrecord *p);
 int definevariable(char *input, int column);
+// Forgets the type remembered by the exponential setting; for tests.
+void resetcommands();
 
 void printusage();
 void showversion();
