@@ -260,6 +260,8 @@ int subunitroot(int n, char *const *sorted, char **out)
 {
   int o = 0;
   out[0] = nullptr;
+  if (n < 1)
+    return status_not_root;
   const char *run = nullptr;
   int count = 0;
   for (int i = 0;; i++) {
