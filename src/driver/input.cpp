@@ -1,15 +1,20 @@
-// Reading and cleaning one input line at a prompt, building the prompts,
-// the caret under a parse error, and closing the log at exit or on a
-// signal. Writes the prompts record and closes logfile; reads settings,
-// promptstart and utf8active.
+// Reading and cleaning one input line at a prompt (from a pipe, or through
+// the line editor at a terminal), building the prompts, the caret under a
+// parse error, and closing the log at exit or on a signal. Writes the
+// prompts record and closes logfile; reads settings, promptstart,
+// utf8active and homedir.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "database/readunits.h"
+#include "driver/completion.h"
 #include "driver/driver.h"
 #include "driver/state.h"
+#include "platform/lineedit.h"
+#include "platform/paths.h"
 #include "support/status.h"
 #include "support/support.h"
 
@@ -47,17 +52,67 @@ int readwholeline(inputline *line)
   return 1;
 }
 
+// The history file of the line editor: GORVA_HISTORY when it is set (set
+// but empty: no file), else .gorva_history in a usable home directory, else
+// none (the empty text).
+std::string historypath()
+{
+  if (const char *env = getenv("GORVA_HISTORY"))
+    return env;
+  if (!homedir || !*homedir || homeerror)
+    return "";
+  std::string path = homedir;
+  if (!ispathseparator(path.back()))
+    path += pathjoin;
+  return path + ".gorva_history";
+}
+
+// Reads a logical line through the line editor into line->buf, as the same
+// keys would arrive from a pipe: each physical line gets its line end, and
+// a text that ends in a backslash and a line end loses both and is joined
+// to the next physical line, asked for with the same prompt; end of input
+// there keeps the text so far. The logical line goes into the history.
+// Returns 0 at end of input (nothing read).
+int readeditedline(inputline *line, const char *prompt)
+{
+  std::string physical;
+  fflush(stdout);
+  if (!lineeditread(prompt, &physical))
+    return 0;
+  std::string text = physical + '\n';
+  while (text.size() >= 2 && text.compare(text.size() - 2, 2, "\\\n") == 0) {
+    text.resize(text.size() - 2);
+    if (!lineeditread(prompt, &physical))
+      break;
+    text += physical;
+    text += '\n';
+  }
+  lineeditremember(!text.empty() && text.back() == '\n' ? text.substr(0, text.size() - 1) : text);
+  while (line->capacity <= static_cast<int>(text.size()))
+    growbuffer(&line->buf, &line->capacity);
+  memcpy(line->buf, text.c_str(), text.size() + 1);
+  return 1;
+}
+
 }  // namespace
 
 void readinputline(inputline *line, const char *prompt)
 {
+  if (lineediting() < 0)
+    lineeditstart(historypath().c_str(), completionbreaks, completeinput);
   for (;;) {
-    fflush(stdout);
-    fputs(prompt, stdout);
-    // Flushed again so the prompt is out before the read blocks, and is not
-    // lost if a signal ends the process at the prompt.
-    fflush(stdout);
-    if (!readwholeline(line)) {
+    int got;
+    if (lineediting() == 1) {
+      got = readeditedline(line, prompt);
+    } else {
+      fflush(stdout);
+      fputs(prompt, stdout);
+      // Flushed again so the prompt is out before the read blocks, and is
+      // not lost if a signal ends the process at the prompt.
+      fflush(stdout);
+      got = readwholeline(line);
+    }
+    if (!got) {
       if (!settings.quiet)
         putchar('\n');
       exit(0);
@@ -144,8 +199,10 @@ void closelog()
 
 void signalhandler(int signum)
 {
-  // Only the log is touched: the main flow may be anywhere, blocked in a
+  // Only the history file (when the flow is blocked in the editor's read)
+  // and the log are touched: the main flow may be anywhere, blocked in a
   // read or in the middle of writing standard output.
+  lineeditsignalsave();
   closelog();
   signal(signum, SIG_DFL);
   raise(signum);
