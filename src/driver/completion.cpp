@@ -96,6 +96,7 @@ void completeinput(const char *line, int start, int end, std::vector<std::string
     for (int i = 0; settingwords[i]; i++)
       if (beginswith(settingwords[i], word))
         matches->push_back(settingwords[i]);
+    std::sort(matches->begin(), matches->end());
     return;
   }
 
