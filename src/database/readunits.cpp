@@ -53,13 +53,16 @@ char *readphysicalline(char *buf, int size, FILE *file)
 {
   if (size < 2)
     return nullptr;
+  // Byte by byte without the stream's lock (the program is single-threaded):
+  // the locked getc cost more than everything else that start-up does with
+  // a line.
   int n = 0;
   while (n < size - 1) {
-    int c = getc(file);
+    int c = getc_unlocked(file);
     if (c == EOF)
       break;
     if (c == '\r') {
-      int next = getc(file);
+      int next = getc_unlocked(file);
       if (next == '\n')
         c = '\n';
       else
@@ -474,6 +477,13 @@ char *readlogicalline(char *buf, int capacity, FILE *file, int *linecount)
 
 void replacechars(char *s)
 {
+  // Every sequence of the table begins with a byte of 0xC2 or more, and
+  // nothing before the first such byte ever changes: most lines have none
+  // and need no search at all.
+  while (*s && static_cast<unsigned char>(*s) < 0xC2)
+    s++;
+  if (!*s)
+    return;
   for (const replacement &r : replacements) {
     char *found = strstr(s, r.sequence);
     if (!found)
@@ -500,6 +510,16 @@ int setenvvalue(const char *name, const char *value, int overwrite)
   // setenv keeps its own copy of NAME=VALUE, so nothing of ours stays
   // referenced by the environment (a putenv text could never be freed).
   return setenv(name, value, 1) == 0 ? 0 : 1;
+}
+
+void resetfilenames()
+{
+  while (filenames) {
+    filenamecopy *c = filenames;
+    filenames = c->next;
+    free(c->name);
+    free(c);
+  }
 }
 
 int readunits(const char *path, FILE *errfile, int *unitcount,
@@ -530,6 +550,13 @@ int readunits(const char *path, FILE *errfile, int *unitcount,
   r.prefixcount = prefixcount;
   r.funccount = funccount;
 
+  // The locale's control characters, looked up once per file instead of
+  // one call of iscntrl per byte; the character-type locale does not change
+  // while a file is read.
+  bool control[256];
+  for (int c = 0; c < 256; c++)
+    control[c] = iscntrl(c) != 0;
+
   int st = status_ok;
   while (!feof(file)) {
     if (!readlogicalline(buf, capacity, file, &r.line))
@@ -546,7 +573,7 @@ int readunits(const char *path, FILE *errfile, int *unitcount,
       len += strlen(buf + len);
     }
     for (size_t i = 0; i < len; i++)
-      if (iscntrl(static_cast<unsigned char>(buf[i])))
+      if (control[static_cast<unsigned char>(buf[i])])
         buf[i] = ' ';
     char *text = buf;
     if (r.line == 1 && strncmp(text, "\xEF\xBB\xBF", 3) == 0)

@@ -11,6 +11,10 @@
 int readunits(const char *path, FILE *errfile, int *unitcount,
               int *prefixcount, int *funccount, int depth);
 
+// Frees the file name copies that entries point to; only after
+// resettables() has emptied the tables. For tests and the fuzz targets.
+void resetfilenames();
+
 // Reads one logical line (backslash-joined) into buf; returns buf, or null
 // at end of file. *linecount counts physical lines.
 char *readlogicalline(char *buf, int capacity, FILE *file, int *linecount);
