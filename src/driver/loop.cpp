@@ -196,8 +196,10 @@ int processunitinput(unitproduct *u, char *text, int column)
 
 void runinteractive()
 {
-  inputline have = {};
-  inputline want = {};
+  // Static: the line buffers live until exit() and stay reachable, and a
+  // session run again in the same process (the fuzz target) reuses them.
+  static inputline have = {};
+  static inputline want = {};
   for (;;) {
     readinputline(&have, prompts.haveprompt);
     char *input = have.input;
