@@ -62,13 +62,59 @@ int prefixhash(const char *name)
   return static_cast<signed char>(name[0]) & 0x7F;
 }
 
+namespace {
+// A second index of the unit table, for findunit alone: open addressing
+// with linear probing over a power-of-two array kept at most half full.
+// The buckets of unittable keep their order for the walks of listings and
+// check mode, but with a fixed 101 of them their chains grow with the
+// database; through this index a lookup costs one hash and about one
+// comparison at any size. Holds every entry of unittable (entries are never
+// removed); resettables empties it.
+unitentry **unitindex;  // unitindexsize slots, null when empty
+size_t unitindexsize;   // 0 or a power of two
+size_t unitindexcount;  // entries held
+
+size_t indexhash(const char *name)
+{
+  size_t h = 14695981039346656037u;  // FNV-1a, 64 bits
+  for (const unsigned char *p = reinterpret_cast<const unsigned char *>(name);
+       *p; p++)
+    h = (h ^ *p) * 1099511628211u;
+  return h;
+}
+
+// The slot holding name, or the empty slot where it would go.
+unitentry **indexslot(const char *name)
+{
+  size_t mask = unitindexsize - 1;
+  for (size_t i = indexhash(name) & mask;; i = (i + 1) & mask)
+    if (!unitindex[i] || strcmp(unitindex[i]->name, name) == 0)
+      return &unitindex[i];
+}
+
+void indexunit(unitentry *u)
+{
+  if (2 * (unitindexcount + 1) > unitindexsize) {
+    unitentry **old = unitindex;
+    size_t oldsize = unitindexsize;
+    unitindexsize = oldsize ? 2 * oldsize : 1024;
+    unitindex = static_cast<unitentry **>(
+        allocmem(unitindexsize * sizeof *unitindex, "(newunit)"));
+    memset(unitindex, 0, unitindexsize * sizeof *unitindex);
+    for (size_t i = 0; i < oldsize; i++)
+      if (old[i])
+        *indexslot(old[i]->name) = old[i];
+    free(old);
+  }
+  *indexslot(u->name) = u;
+  unitindexcount++;
+}
+}  // namespace
+
 unitentry *findunit(const char *name)
 {
-  // The hot path of reduction: no allocation, one chain walk.
-  for (unitentry *u = unittable[unithash(name)]; u; u = u->next)
-    if (strcmp(u->name, name) == 0)
-      return u;
-  return nullptr;
+  // The hot path of reduction: no allocation, one hash, a short probe.
+  return unitindexsize ? *indexslot(name) : nullptr;
 }
 
 prefixentry *findprefix(const char *text)
@@ -110,8 +156,11 @@ int checkunitname(const char *name, int line, const char *file, FILE *errfile)
               nameforerrors(), name, shown(file), line);
     return 1;
   }
+  // The first byte is compared before the call: every unit of a database
+  // passes through here.
   for (int i = 0; reservedfunctions[i]; i++)
-    if (strcmp(name, reservedfunctions[i]) == 0) {
+    if (*name == *reservedfunctions[i] &&
+        strcmp(name, reservedfunctions[i]) == 0) {
       if (errfile)
         fprintf(errfile,
                 "%s: redefinition of built-in function '%s' in file '%s' on "
@@ -120,7 +169,8 @@ int checkunitname(const char *name, int line, const char *file, FILE *errfile)
       return 1;
     }
   for (int i = 0; commandwords[i]; i++)
-    if (strcmp(name, commandwords[i]) == 0 && errfile)
+    if (*name == *commandwords[i] && strcmp(name, commandwords[i]) == 0 &&
+        errfile)
       fprintf(errfile,
               "%s: unit name '%s' in file '%s' on line %d may be hidden by "
               "command with the same name.\n",
@@ -172,6 +222,7 @@ int newunit(const char *name, const char *definition, int *count, int line,
     unsigned h = unithash(name);
     u->next = unittable[h];
     unittable[h] = u;
+    indexunit(u);
     if (count)
       (*count)++;
   }
@@ -281,6 +332,10 @@ int comparenospace(const char *a, const char *b)
 
 void resettables()
 {
+  free(unitindex);
+  unitindex = nullptr;
+  unitindexsize = 0;
+  unitindexcount = 0;
   for (unitentry *&head : unittable)
     while (head) {
       unitentry *u = head;
