@@ -242,6 +242,108 @@ SOURCED = [
     ("solarmass", "kg", "1.98841e30", False, "IAU 2015 B3 GM / CODATA 2022 G"),
 ]
 
+# Cases that are not factors: nonlinear scales, unit lists, locales, unit
+# systems, Unicode symbols, check mode and the start-up counts. Written out
+# as they stand, each checked by hand against its source.
+ONESHOT = [
+    # (args, expected stdout, title)
+    ("'tempC(100)' tempF", "\t212\n", "tempC(100) is 212 degF (SI Brochure 2.3.1, SP 811 B.9)"),
+    ("'tempF(-40)' tempC", "\t-40\n", "-40 is the same on both scales"),
+    ("'tempK(0)' tempC", "\t-273.15\n", "absolute zero in degC"),
+    ("'tempRe(80)' tempC", "\t100\n", "80 degrees Reaumur is the steam point"),
+    ("-1 'tempR(671.67)' tempF", "\t212\n", "Rankine and Fahrenheit share the degree"),
+    ("-1 'dBm(30)' W", "\t* 1\n", "30 dBm is one watt"),
+    ("W dBm", "\t30\n", "one watt read back in dBm"),
+    ("-1 'dB(20)' 1", "\t* 100\n", "20 dB is a power ratio of 100"),
+    ("-1 'pH(7)' mol/L", "\t* 1e-07\n", "neutral water"),
+    ("-1 'awg(-3)' in", "\t* 0.46\n", "AWG 4/0 is 0.46 in (ASTM B258)"),
+    ("-1 -d 4 'awg(10)' mm", "\t* 2.588\n", "AWG 10 (ASTM B258 table)"),
+    ("-1 'swg(10)' in", "\t* 0.128\n", "SWG 10 (Order in Council 1883)"),
+    ("-1 'swg(8.5)' in", "\t* 0.152\n", "between two gauges the table interpolates"),
+    ("-1 'API(10)' g/cm^3", "\t* 1\n", "10 degrees API is the density of water"),
+    ("-1 'baumeheavy(0)' g/cm^3", "\t* 1\n", "0 degrees Baume (heavy) is water"),
+    ("-1 '2 mol carbon' g", "\t* 24.022\n", "molar mass of carbon, CIAAW 2021"),
+    ("'3.5 ft' ftin", "\t3 ft + 6 in\n", "unit list ftin"),
+    ("'1.5 day' hms", "\t36 hr\n", "unit list hms"),
+    ("'100 lb' stlb", "\t7 stone + 2 lb\n", "unit list stlb"),
+    ("'45.5 deg' dms", "\t45 deg + 30 arcmin\n", "unit list dms"),
+    ("'20 oz' lboz", "\t1 lb + 4 oz\n", "unit list lboz"),
+    ("'400 day' yeardays", "\t1 year + 35 day\n", "unit list of years and days"),
+    # Locales: the bare names take the imperial meaning in British usage
+    ("-1 -d 12 -l en_GB gallon L", "\t* 4.54609\n", "en_GB gallon (WMA 1985)"),
+    ("-1 -d 12 -l en_GB pint L", "\t* 0.56826125\n", "en_GB pint"),
+    ("-1 -d 12 -l en_GB floz mL", "\t* 28.4130625\n", "en_GB fluid ounce"),
+    ("-1 -d 12 -l en_GB ton kg", "\t* 1016.0469088\n", "en_GB ton is the long ton"),
+    ("-1 -d 12 -l en_GB hundredweight kg", "\t* 50.80234544\n", "en_GB hundredweight"),
+    ("-1 -d 12 -l en_AU gallon L", "\t* 4.54609\n", "en_AU reaches the en_GB block through the map"),
+    ("-1 -d 12 -l en_US gallon L", "\t* 3.785411784\n", "en_US gallon (HB44)"),
+    ("-1 -d 12 -l en_US ton kg", "\t* 907.18474\n", "en_US ton is the short ton"),
+    # Unit systems
+    ("-1 -d 7 -u gauss 'e^2/bohrradius^2' dyne", "\t* 0.008238724\n",
+     "Gaussian Coulomb law gives the atomic unit of force, 8.2387235e-8 N (CODATA 2022)"),
+    ("-1 -u emu 'abcoulomb^2/cm' g", "\t* 1\n", "emu: abC^2 = g cm"),
+    ("-1 -u hlu epsilon0 1", "\t* 1\n", "Heaviside-Lorentz: epsilon0 is 1"),
+    ("-1 -u natural electronmass MeV", "\t* 0.51099895\n", "natural units: a mass is an energy"),
+    ("-1 -u natural 'hbar c' 1", "\t* 1\n", "natural units: hbar c = 1"),
+    ("-1 -u natural-gauss 'e^2' 1", "\t* 0.0072973526\n", "natural Gaussian units: e^2 = alpha"),
+    ("-1 -d 9 -u hartree c 1", "\t* 137.035999\n", "atomic units: c = 1/alpha"),
+    ("-1 -u planck G 1", "\t* 1\n", "Planck units: G = 1"),
+    ("-1 -u planck-red '8 pi G' 1", "\t* 1\n", "reduced Planck units: 8 pi G = 1"),
+    ("-1 -d 7 -u si statcoulomb C", "\t* 3.335641e-10\n", "SI: statC is its SI equivalent"),
+    # Unicode symbols
+    ("-1 'Ω' ohm", "\t* 1\n", "Greek omega"),
+    ("-1 '\u2126' ohm", "\t* 1\n", "ohm sign"),
+    ("-1 '\u212b' nm", "\t* 0.1\n", "angstrom sign"),
+    ("-1 '5 µm' m", "\t* 5e-06\n", "micro sign as prefix"),
+    ("-1 '90 °' rad", "\t* 1.5707963\n", "degree sign"),
+    ("'℃(100)' tempF", "\t212\n", "degree Celsius sign as a scale"),
+    ("-1 '\u339e' m", "\t* 1000\n", "square km symbol"),
+]
+CHECK_RUNS = ["", "-u si", "-u gauss", "-u gaussian", "-u esu", "-u emu", "-u hlu",
+              "-u natural", "-u natural-gauss", "-u hartree", "-u planck", "-u planck-red",
+              "-l en_US", "-l en_GB"]
+
+
+def manualcases(out):
+    for args, stdout, title in ONESHOT:
+        out.append(f"=== {title}")
+        out.append(f"args: {args}")
+        out.append("env: VIVIRUVED=$DATA/definitions.gorva")
+        out.append("env: GORVALOCALEMAP=$DATA/locale_map.txt")
+        out.append("--- stdout")
+        out.extend(stdout.rstrip("\n").split("\n"))
+        out.append("")
+    for run in CHECK_RUNS:
+        for lang in ("C.UTF-8", "C"):
+            out.append(f"=== check mode finds nothing to report: {run or 'default'}, LANG={lang}")
+            out.append(f"args: -q -c {run}".rstrip())
+            out.append("env: VIVIRUVED=$DATA/definitions.gorva")
+            out.append("env: GORVALOCALEMAP=$DATA/locale_map.txt")
+            out.append(f"env: LANG={lang}")
+            out.append("--- stdout")
+            out.append("--- status")
+            out.append("0")
+            out.append("")
+    out.append("=== start-up counts: at least 2000 derar")
+    out.append("env: VIVIRUVED=$DATA/definitions.gorva")
+    out.append("--- stdout regex")
+    out.append(r"([2-9]\d{3}|\d{5,}) derar, \d+ prefixes, \d+ nonlinear derar")
+    out.append("")
+    out.append("You have: ")
+    out.append("")
+    out.append("=== a unit system announces itself at start-up")
+    out.append("args: -u gauss")
+    out.append("env: VIVIRUVED=$DATA/definitions.gorva")
+    out.append("--- stdout contains")
+    out.append("Gaussian CGS derar in force")
+    out.append("")
+    out.append("=== an unknown unit system is named in the start-up message")
+    out.append("env: VIVIRUVED=$DATA/definitions.gorva")
+    out.append("env: GORVA_SYSTEM=cgs")
+    out.append("--- stdout contains")
+    out.append("Unknown derar system in GORVA_SYSTEM; SI derar are in force")
+    out.append("")
+
 
 def sigdigits(text):
     """Significant digits of a decimal numeral such as 9.80950e3."""
@@ -302,10 +404,12 @@ def main():
         case(out, "reference", row[0], row[1], row[2], row[3] == "yes", note)
     for row in SOURCED:
         case(out, "sourced", *row)
+    manualcases(out)
     path = os.path.join(HERE, "database.cases")
     with open(path, "w", encoding="utf-8") as cases:
         cases.write("\n".join(out))
-    print(f"wrote {len(rows) + len(SOURCED)} cases to {path}")
+    count = len(rows) + len(SOURCED) + len(ONESHOT) + 2 * len(CHECK_RUNS) + 3
+    print(f"wrote {count} cases to {path}")
 
 
 if __name__ == "__main__":
