@@ -1,0 +1,118 @@
+// The shared start-up, exit interception and reset of the fuzz targets.
+// Owns exitjump, exitarmed, exitstatus and devnull. The targets are linked
+// with -Wl,--wrap=exit, so every exit() call in Gorva's code comes here
+// first; outside an armed call it goes on to the real exit().
+#include "fuzzcommon.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+
+#include "algebra/reduce.h"
+#include "database/readunits.h"
+#include "database/tables.h"
+#include "driver/driver.h"
+#include "driver/options.h"
+#include "driver/state.h"
+#include "expr/parse.h"
+#include "output/display.h"
+#include "output/numformat.h"
+
+std::jmp_buf exitjump;
+int exitarmed;
+int exitstatus;
+FILE *devnull;
+
+extern "C" [[noreturn]] void __real_exit(int status);
+
+// An exit() inside an armed call returns to the harness, which judges the
+// status; the frames it skips hold nothing the reset does not free.
+extern "C" [[noreturn]] void __wrap_exit(int status)
+{
+  if (exitarmed) {
+    exitarmed = 0;
+    exitstatus = status;
+    std::longjmp(exitjump, 1);
+  }
+  __real_exit(status);
+}
+
+void fuzzstartup()
+{
+  static int done = 0;
+  if (done)
+    return;
+  done = 1;
+  devnull = fopen("/dev/null", "w");
+  if (!devnull || !freopen("/dev/null", "w", stdout))
+    abort();
+  if (setlocale(LC_CTYPE, "C.UTF-8"))
+    utf8active = 1;
+  progname = strdup("gorva");
+  personalname = "unitdef.gorva";
+  pager = "true";  // help NAME runs a pager that reads nothing
+  unsetenv("GORVA_SYSTEM");
+  resetsettings();
+  settings.interactive = 1;
+  resetnumformat();
+  setnumformat();
+  localename = strdup("en_US");
+  setprompts(&prompts);
+}
+
+void fuzzreset()
+{
+  if (poolcount != 0) {
+    fprintf(stderr, "fuzz: %d parser records were not returned\n", poolcount);
+    abort();
+  }
+  releasenames(&haveunit);
+  releasenames(&wantunit);
+  releasenames(&previousresult);
+  previousresultset = 0;
+  resettables();
+  resetfilenames();
+  resetreduce();
+  resetcommands();
+  resetsettings();
+  settings.interactive = 1;
+  resetnumformat();
+  setnumformat();
+  free(promptstart);
+  promptstart = nullptr;
+  setprompts(&prompts);
+  free(localename);
+  localename = strdup("en_US");  // as the locale map makes of C.UTF-8
+  for (int i = 0; i < datafilecount; i++)
+    free(datafiles[i]);
+  datafilecount = 0;
+  datafiles[0] = nullptr;
+  logfilename = nullptr;
+  logfile = nullptr;
+  havearg = nullptr;
+  free(wantarg);
+  wantarg = nullptr;
+  // The derar option's text was handed to putenv and is ours to free once
+  // it is out of the environment.
+  if (char *value = getenv("GORVA_SYSTEM")) {
+    char *text = value - strlen("GORVA_SYSTEM=");
+    unsetenv("GORVA_SYSTEM");
+    free(text);
+  }
+}
+
+void loadfixture()
+{
+  int units = 0, prefixes = 0, functions = 0;
+  int st = readunits(GORVA_FUZZDIR "/fuzz.gorva", devnull, &units, &prefixes,
+                     &functions, 0);
+  if (st != 0 && units == 0) {
+    fprintf(stderr, "fuzz: cannot read the fixture database\n");
+    abort();
+  }
+}
+
+std::string fuzztext(const unsigned char *data, size_t size)
+{
+  return std::string(reinterpret_cast<const char *>(data), size);
+}
