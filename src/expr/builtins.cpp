@@ -64,8 +64,10 @@ int divideradian(unitproduct *u)
 
 const builtinfunc *findbuiltin(const char *name)
 {
+  // The lexer asks for every name it meets, and most names are units: the
+  // first byte settles nearly every row without a call.
   for (const builtinfunc &row : builtinfuncs)
-    if (strcmp(row.name, name) == 0)
+    if (row.name[0] == name[0] && strcmp(row.name, name) == 0)
       return &row;
   return nullptr;
 }
