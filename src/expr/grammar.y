@@ -192,12 +192,27 @@ unitexpr:
 
 int poolcount = 0;
 
+/* Released records kept for reuse. A record is too large for the C
+   library's per-thread cache, so each malloc and free of one took the slow
+   path of the allocator, several times for every definition that reduction
+   parses. Holds blocks only (no names); never more than sparerecords.
+   Off under AddressSanitizer, so that a record used after its release is
+   still caught there. */
+#if defined(__SANITIZE_ADDRESS__)
+enum { sparerecords = 0 };
+#else
+enum { sparerecords = 16 };
+#endif
+static unitproduct *spare[sparerecords + 1];
+static int sparecount = 0;
+
 unitproduct *getnewunit()
 {
   if (poolcount >= maxpoolrecords)
     return nullptr;
-  unitproduct *u =
-      static_cast<unitproduct *>(allocmem(sizeof(unitproduct), "(getnewunit)"));
+  unitproduct *u = sparecount > 0
+      ? spare[--sparecount]
+      : static_cast<unitproduct *>(allocmem(sizeof(unitproduct), "(getnewunit)"));
   resetunit(u);
   poolcount++;
   return u;
@@ -208,7 +223,10 @@ void freeunit(unitproduct *u)
   if (!u)
     return;
   releasenames(u);
-  free(u);
+  if (sparecount < sparerecords)
+    spare[sparecount++] = u;
+  else
+    free(u);
   poolcount--;
 }
 
