@@ -217,7 +217,7 @@ void runinteractive()
 
     int inverse = 0;
     funcentry *fun = findshownfunction(input, &inverse);
-    aliasentry *alias = fun ? nullptr : findalias(input);
+    aliasentry *alias = findalias(input);  // a unit list is shown first
     if (!fun && !alias && processunitinput(&haveunit, input, column))
       continue;
     logfrom(input, have.comment);
