@@ -70,7 +70,11 @@ namespace {
 // database; through this index a lookup costs one hash and about one
 // comparison at any size. Holds every entry of unittable (entries are never
 // removed); resettables empties it.
-unitentry **unitindex;  // unitindexsize slots, null when empty
+struct indexentry {
+  size_t hash;      // indexhash of the entry's name
+  unitentry *unit;  // null when the slot is empty
+};
+indexentry *unitindex;  // unitindexsize slots
 size_t unitindexsize;   // 0 or a power of two
 size_t unitindexcount;  // entries held
 
@@ -83,30 +87,35 @@ size_t indexhash(const char *name)
   return h;
 }
 
-// The slot holding name, or the empty slot where it would go.
-unitentry **indexslot(const char *name)
+// The slot holding the name of this hash, or the empty slot where it would
+// go. Names are compared only where the whole hashes agree.
+indexentry *indexslot(const char *name, size_t hash)
 {
   size_t mask = unitindexsize - 1;
-  for (size_t i = indexhash(name) & mask;; i = (i + 1) & mask)
-    if (!unitindex[i] || strcmp(unitindex[i]->name, name) == 0)
-      return &unitindex[i];
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    indexentry *slot = &unitindex[i];
+    if (!slot->unit ||
+        (slot->hash == hash && strcmp(slot->unit->name, name) == 0))
+      return slot;
+  }
 }
 
 void indexunit(unitentry *u)
 {
   if (2 * (unitindexcount + 1) > unitindexsize) {
-    unitentry **old = unitindex;
+    indexentry *old = unitindex;
     size_t oldsize = unitindexsize;
     unitindexsize = oldsize ? 2 * oldsize : 1024;
-    unitindex = static_cast<unitentry **>(
+    unitindex = static_cast<indexentry *>(
         allocmem(unitindexsize * sizeof *unitindex, "(newunit)"));
     memset(unitindex, 0, unitindexsize * sizeof *unitindex);
     for (size_t i = 0; i < oldsize; i++)
-      if (old[i])
-        *indexslot(old[i]->name) = old[i];
+      if (old[i].unit)
+        *indexslot(old[i].unit->name, old[i].hash) = old[i];
     free(old);
   }
-  *indexslot(u->name) = u;
+  size_t hash = indexhash(u->name);
+  *indexslot(u->name, hash) = indexentry{hash, u};
   unitindexcount++;
 }
 }  // namespace
@@ -114,7 +123,7 @@ void indexunit(unitentry *u)
 unitentry *findunit(const char *name)
 {
   // The hot path of reduction: no allocation, one hash, a short probe.
-  return unitindexsize ? *indexslot(name) : nullptr;
+  return unitindexsize ? indexslot(name, indexhash(name))->unit : nullptr;
 }
 
 prefixentry *findprefix(const char *text)
@@ -131,8 +140,9 @@ prefixentry *findprefix(const char *text)
 
 aliasentry *findalias(const char *name)
 {
+  // Asked for every input line: the first byte settles most lists.
   for (aliasentry *a = aliaslist; a; a = a->next)
-    if (strcmp(a->name, name) == 0)
+    if (a->name[0] == name[0] && strcmp(a->name, name) == 0)
       return a;
   return nullptr;
 }
