@@ -218,19 +218,27 @@ int parsenumformat()
 
 double round_to_displayed(double value, int *notinteger)
 {
-  int n = std::isfinite(value) ? snprintf(nullptr, 0, numformat.format, value)
+  // Formatted once into a stack buffer, which holds every number of the
+  // usual formats; only a longer text is formatted again into a block of
+  // its size. Every printed number passes through here.
+  char small[64];
+  int n = std::isfinite(value) ? snprintf(small, sizeof small, numformat.format, value)
                                : -1;
   if (n < 0) {
     if (notinteger)
       *notinteger = 1;
     return value;
   }
-  char *text = (char *)allocmem(n + 1, "(round_to_displayed)");
-  snprintf(text, n + 1, numformat.format, value);
+  char *text = small;
+  if (static_cast<size_t>(n) >= sizeof small) {
+    text = (char *)allocmem(n + 1, "(round_to_displayed)");
+    snprintf(text, n + 1, numformat.format, value);
+  }
   if (notinteger)
     *notinteger = text[strspn(text, "0123456789")] != '\0';
   double shown = strtod(text, nullptr);
-  free(text);
+  if (text != small)
+    free(text);
   return shown;
 }
 
