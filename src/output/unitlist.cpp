@@ -290,9 +290,19 @@ int printlistconversion(const char *havestr, unitproduct *have, char *liststr)
         double steps = st.remainder / step;
         st.remainder = round(steps) * step;
         // A whole number of steps that only floating point made inexact
-        // (6 ft is 72.00000000000001 in) was not rounded: no note.
-        if (fabs(steps - round(steps)) > roundingnoise * fmax(1, fabs(steps)))
+        // (6 ft is 72.00000000000001 in) was not rounded: no note. The
+        // noise is relative to the whole number, so a tiny quantity
+        // rounded to 0 is still noted.
+        if (fabs(steps - round(steps)) > roundingnoise * fabs(round(steps)))
           rounddiff = st.remainder - fabs(st.factor);
+      }
+      // A finite quantity may still hold more of the first unit than a
+      // double can count.
+      if (!std::isfinite(st.remainder / unitfactor)) {
+        printf("Error in '%s': %s\n", havestr,
+               statusmessage(status_overflow));
+        releasenames(&u);
+        return 1;
       }
       if (settings.verbose == 2) {
         std::string shown(havestr);
@@ -312,6 +322,13 @@ int printlistconversion(const char *havestr, unitproduct *have, char *liststr)
     }
     cleanremainder(st);
     double count = st.remainder / unitfactor;
+    if (!std::isfinite(count)) {  // a later unit far smaller than the one before
+      if (st.begun)
+        teeputchar('\n');
+      printf("Error in '%s': %s\n", havestr, statusmessage(status_overflow));
+      releasenames(&u);
+      return 1;
+    }
 
     if (!last) {
       double whole = trunc(count);
