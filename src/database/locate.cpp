@@ -100,7 +100,7 @@ char *findprogrampath(const char *argv0)
     rest += 2;  // a drive prefix
   if (ispathseparator(*rest) || lastpathseparator(argv0))
     return dupstr(argv0, "(getprogdir)");
-  const char *path = getenv("PATH");
+  const char *path = getenvset("PATH");  // an empty PATH names no folder
   if (!path)
     return nullptr;
   // Programs here carry no suffix, so each entry has one candidate: the

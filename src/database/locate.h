@@ -12,7 +12,7 @@ FILE *openunlessdir(const char *path, const char *mode);
 char *getprogdir(const char *argv0, char **fullpath);
 // getprogdir's fallback when the system cannot name the program: argv0
 // itself when it holds a separator, else the first PATH entry holding it.
-// A new text, or null when PATH is unset or no entry has the program.
+// A new text, or null when PATH is unset or empty or no entry has the program.
 char *findprogrampath(const char *argv0);
 char *findunitsfile(int mode);
 char *findhome(char **errortext);
