@@ -1,10 +1,12 @@
 // Tee writers, fatal allocation, growable buffers, duplication helpers,
-// text width and the pager choice. Owns no state; reads logfile, progname,
-// utf8active and pager from driver/state.h.
+// text width and the pager choice. Owns only the SIGPIPE action saved while
+// a pager is open; reads logfile, progname, utf8active and pager from
+// driver/state.h.
 #include "support/support.h"
 
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +16,10 @@
 #include "platform/console.h"
 
 namespace {
+// The SIGPIPE action before the open pager: a pager quit early must not end
+// the program, so the pipe's writes just fail until closepager restores it.
+void (*savedpipeaction)(int) = SIG_DFL;
+
 const char *nameforerrors()
 {
   return progname ? progname : "gorva";
@@ -206,11 +212,14 @@ FILE *openpager(int lines)
     fprintf(stderr, "%s\n", strerror(errno));
     return stdout;
   }
+  savedpipeaction = signal(SIGPIPE, SIG_IGN);
   return pipe;
 }
 
 void closepager(FILE *stream)
 {
-  if (stream && stream != stdout)
+  if (stream && stream != stdout) {
     pclose(stream);
+    signal(SIGPIPE, savedpipeaction);
+  }
 }
