@@ -493,6 +493,10 @@ int normalizeunit(unitproduct *u)
   int st = reducenames(u);
   if (st != status_ok)
     return st;
+  // Every definition parses to a finite factor, but their product can
+  // still run off to infinity (a huge unit squared).
+  if (!std::isfinite(u->factor))
+    return status_overflow;
   sortnames(u->numerator);
   sortnames(u->denominator);
   cancelnames(u->numerator, u->denominator);
