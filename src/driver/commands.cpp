@@ -272,8 +272,12 @@ int setdigits(std::string &value)
     fprintf(stderr, "invalid value (%lld) for %s; maximum for '%c' format is %d\n",
             n, "digits", numformat.formattype, maxdigits);
     d = maxdigits;
+  } else if (n > maxformatcount) {
+    fprintf(stderr, "invalid value (%lld) for %s; maximum for '%c' format is %d\n",
+            n, "digits", numformat.formattype, static_cast<int>(maxformatcount));
+    d = maxformatcount;
   } else {
-    d = n > INT_MAX ? INT_MAX : static_cast<int>(n);
+    d = static_cast<int>(n);
   }
   int newdigits = isexponential() ? d - 1 : d;
   if (newdigits != numformat.digits) {

@@ -55,7 +55,7 @@ int readcount(const char **s, int *value)
   while (**s >= '0' && **s <= '9') {
     if (fits) {
       n = n * 10 + (**s - '0');
-      if (n > 100000000)  // far beyond any useful width or precision
+      if (n > maxformatcount)  // beyond any useful width or precision
         fits = 0;
     }
     (*s)++;

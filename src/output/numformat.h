@@ -16,6 +16,11 @@ struct numformatrecord {
 
 extern numformatrecord numformat;
 
+// The largest width or precision a format may carry. A double's exact
+// decimal expansion ends within 1074 places, so more only pads with zeros
+// or blanks, up to megabytes for every number printed.
+enum { maxformatcount = 5000 };
+
 void resetnumformat();  // start-up defaults: no format, "%.8g" components
 void setnumformat();    // rebuild format from the components
 int parsenumformat();   // validate the user text in format: 0 or -1
