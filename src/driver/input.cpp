@@ -3,6 +3,7 @@
 // parse error, and closing the log at exit or on a signal. Writes the
 // prompts record and closes logfile; reads settings, promptstart,
 // utf8active and homedir.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -94,6 +95,23 @@ int readeditedline(inputline *line, const char *prompt)
   return 1;
 }
 
+// Every line logged so far goes out before the next read, so a process
+// killed at a prompt loses nothing, and a log that can no longer be
+// written (a full disk) ends the run with status 1 instead of losing lines
+// silently.
+void flushlog()
+{
+  if (!logfile || fflush(logfile) == 0)
+    return;
+  int e = errno;
+  FILE *f = logfile;
+  logfile = nullptr;
+  fclose(f);
+  fprintf(stderr, "%s: cannot write to log file '%s'.  %s\n", progname,
+          logfilename, strerror(e));
+  exit(1);
+}
+
 }  // namespace
 
 void readinputline(inputline *line, const char *prompt)
@@ -101,6 +119,7 @@ void readinputline(inputline *line, const char *prompt)
   if (lineediting() < 0)
     lineeditstart(historypath().c_str(), completionbreaks, completeinput);
   for (;;) {
+    flushlog();
     int got;
     if (lineediting() == 1) {
       got = readeditedline(line, prompt);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "check/check.h"
 #include "database/locate.h"
@@ -18,12 +19,26 @@
 #include "driver/state.h"
 #include "output/display.h"
 #include "output/numformat.h"
+#include "platform/console.h"
 #include "platform/locale.h"
 #include "platform/paths.h"
 #include "support/status.h"
 #include "support/support.h"
 
 namespace {
+
+// The last exit handler: answers that could not be written (a full disk,
+// a reader that went away while SIGPIPE is ignored) turn the exit status
+// into 1, with a message, instead of a silent success.
+void checkstdout()
+{
+  if (fflush(stdout) == 0 && !ferror(stdout))
+    return;
+  int e = errno;
+  fprintf(stderr, "%s: cannot write to standard output: %s\n",
+          progname ? progname : "gorva", e ? strerror(e) : "write error");
+  _exit(1);
+}
 
 // Opens the log file named by the log option for appending and writes its
 // header; exits with status 1 when it cannot be written.
@@ -42,6 +57,16 @@ void openlog()
   }
   time_t now = time(nullptr);
   fprintf(logfile, "### Log started %s \n", ctime(&now));
+  // The header goes out at once, so a log that cannot be written (a full
+  // disk) is refused here rather than lost silently.
+  if (fflush(logfile) != 0) {
+    int e = errno;
+    fclose(logfile);
+    logfile = nullptr;
+    fprintf(stderr, "%s: cannot write to log file '%s'.  ", progname, logfilename);
+    fprintf(stderr, "%s\n", strerror(e));
+    exit(1);
+  }
   atexit(closelog);
 }
 
@@ -63,12 +88,19 @@ void finddatafiles()
 
 int main(int argc, char **argv)
 {
+  int stdoutclosed = reopenclosedstreams();
+  atexit(checkstdout);  // registered first, so it runs last
   resetsettings();
   resetnumformat();
 
   progname = getprogramname(argc > 0 && argv[0] ? argv[0] : "gorva");
   progdir = getprogdir(argc > 0 && argv[0] ? argv[0] : "gorva", &progpath);
   datadir = getdatadir(progdir);
+  if (stdoutclosed) {
+    fprintf(stderr, "%s: cannot write to standard output: %s\n", progname,
+            strerror(EBADF));
+    _exit(1);
+  }
 
   choosecharlocale(&utf8active, &localename);
 
@@ -81,6 +113,10 @@ int main(int argc, char **argv)
 
   signal(SIGINT, signalhandler);
   signal(SIGTERM, signalhandler);
+  // A hang-up or a reader that went away (piped into head) ends the run
+  // too; the handler closes the log first, so it keeps every line.
+  signal(SIGHUP, signalhandler);
+  signal(SIGPIPE, signalhandler);
 
   if (logfilename) {
     if (!settings.interactive)
