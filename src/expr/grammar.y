@@ -14,6 +14,7 @@ struct funcentry;
 
 %code top {
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -272,6 +273,15 @@ int parseexpr(unitproduct *dest, const char *text, const char **message,
   errno = 0;
 
   int failed = yyparse(&state);
+  // Arithmetic on doubles leaves no error number: a product or quotient
+  // that ran off to infinity (1e308*1e308, 1/0) or to NaN (0/0) fails here,
+  // so no caller ever receives a factor that is not a number.
+  if (!failed && !errno && !std::isfinite(state.result->factor)) {
+    state.errorcode = std::isnan(state.result->factor) ? status_bad_argument
+                                                       : status_overflow;
+    freeunit(state.result);
+    failed = 1;
+  }
   if (failed || errno) {
     int status = state.errorcode;
     if (!failed) {
