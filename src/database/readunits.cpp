@@ -20,6 +20,11 @@
 
 namespace {
 enum { maxincludedepth = 5 };  // files of depth 0..5 may include others
+// Files one start-up file may pull in through includes, however nested. A
+// file that includes itself k times per line would otherwise be read k^6
+// times (an hour's work for k = 10); no real database comes near this.
+enum { maxincludedfiles = 100 };
+int includedfiles;  // includes followed since the current depth-0 read began
 
 const char *nameforerrors()
 {
@@ -259,6 +264,11 @@ int includedirective(reader &r, const word &w)
   word name = nextword(w.rest);
   if (!name.start) {
     r.fault("missing include filename on line %d of '%s'\n", r.line, r.path);
+    return status_ok;
+  }
+  if (++includedfiles > maxincludedfiles) {
+    r.fault("more than %d included files; include skipped in file '%s' line %d\n",
+            maxincludedfiles, r.path, r.line);
     return status_ok;
   }
   const char *file = terminate(name);
@@ -527,6 +537,8 @@ int readunits(const char *path, FILE *errfile, int *unitcount,
 {
   struct stat info;
   FILE *file = nullptr;
+  if (depth == 0)
+    includedfiles = 0;
   if (stat(path, &info) == 0 && S_ISDIR(info.st_mode))
     errno = EISDIR;
   else
