@@ -1,0 +1,318 @@
+#!/usr/bin/env python3
+"""Line editing at a real terminal: drives the built program inside tmux.
+
+Run 1 types a conversion, recalls it with the up arrow and edits it, joins
+a line ending in a backslash, completes partial names with Tab at both
+prompts, uses a key bound in ~/.editrc and ends with the end of input. Run
+2 recalls the lines of run 1 from the history file and is ended by the
+interrupt signal, which must save its history and close the log. Run 3 has
+a history file that cannot be written and must end as usual, silently.
+
+Each run gets its own tmux server, a temporary HOME and the fixture
+database; every wait polls capture-pane until the text appears, with a
+generous timeout (slow machines, sanitizer builds). Standard error goes to
+a file, which must stay empty.
+Usage: terminal_test.py --program PATH --fixtures DIR
+"""
+
+import argparse
+import os
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+TIMEOUT = 30.0  # seconds for one awaited text
+POLL = 0.05     # seconds between two looks at the screen
+
+
+class Failure(Exception):
+    pass
+
+
+class Pane:
+    """One program in a detached tmux session of its own server."""
+
+    def __init__(self, socket, config, command, env, statusfile):
+        # The options come from the configuration file, so that they are in
+        # force before the program starts: a dead pane stays with its status.
+        self.base = ["tmux", "-L", socket, "-f", config]
+        self.statusfile = statusfile
+        self.run("new-session", "-d", "-x", "100", "-y", "40", "-s", "t",
+                 command, env=env)
+
+    def run(self, *args, env=None):
+        done = subprocess.run(self.base + list(args), capture_output=True,
+                              text=True, env=env, stdin=subprocess.DEVNULL,
+                              timeout=TIMEOUT)
+        if done.returncode != 0:
+            raise Failure("tmux %s: %s" % (" ".join(args), done.stderr.strip()))
+        return done.stdout
+
+    def screen(self):
+        # The whole history of the pane, so nothing scrolls out of sight.
+        return self.run("capture-pane", "-p", "-J", "-S", "-", "-t", "t")
+
+    def keys(self, *keys):
+        self.run("send-keys", "-t", "t", *keys)
+
+    def text(self, text):
+        self.run("send-keys", "-t", "t", "-l", text)
+
+    def wait(self, predicate, what):
+        end = time.monotonic() + TIMEOUT
+        while True:
+            shown = self.screen()
+            if predicate(shown):
+                return shown
+            if time.monotonic() > end:
+                raise Failure("timed out waiting for %s; the screen:\n%s" % (what, shown))
+            time.sleep(POLL)
+
+    def waitfor(self, text, count=1):
+        """Waits until text is on the screen count times."""
+        return self.wait(lambda s: s.count(text) >= count, repr(text))
+
+    def waitline(self, line):
+        """Waits until a screen line, without trailing blanks, is line."""
+        return self.wait(lambda s: line in [l.rstrip() for l in s.splitlines()],
+                         "the line %r" % line)
+
+    def waitprompt(self, prompt):
+        """Waits until the last line that is not blank is prompt alone."""
+        def ready(shown):
+            lines = [l.rstrip() for l in shown.splitlines() if l.strip()]
+            return bool(lines) and lines[-1] == prompt
+        return self.wait(ready, "the prompt %r" % prompt)
+
+    def waitend(self):
+        """The exit status the shell around the program wrote: a number, or
+        128 plus the signal that ended it."""
+        end = time.monotonic() + TIMEOUT
+        while True:
+            if os.path.exists(self.statusfile):
+                with open(self.statusfile, encoding="utf-8") as f:
+                    text = f.read()
+                if text.endswith("\n"):
+                    return text.strip()
+            if time.monotonic() > end:
+                raise Failure("the program did not end; the screen:\n" + self.screen())
+            time.sleep(POLL)
+
+    def close(self):
+        subprocess.run(self.base + ["kill-server"], capture_output=True,
+                       stdin=subprocess.DEVNULL)
+
+
+def check(condition, message, pane=None):
+    if not condition:
+        raise Failure(message + ("; the screen:\n" + pane.screen() if pane else ""))
+
+
+def command(program, database, home, errors, status, extra, history=None):
+    """The shell text that runs the program in the pane and then writes its
+    exit status to the status file (tmux's own record of a dead pane's
+    status is not reliable on a loaded machine). The shell ignores the
+    interrupt key, which reaches its whole process group; the program sets
+    its own handler at start-up, so it still gets the signal."""
+    env = ["env", "-u", "GORVA_HISTORY", "-u", "EDITRC", "-u", "VIVIRUVED",
+           "-u", "MYVIVIRUVED", "-u", "PAGER", "HOME=" + home, "LANG=C.UTF-8",
+           "LC_ALL=C.UTF-8"]
+    if history is not None:
+        env.append("GORVA_HISTORY=" + history)
+    words = env + [program, "-f", database] + extra
+    return ("trap '' INT; " + " ".join(shlex.quote(w) for w in words) + " 2>>" + shlex.quote(errors)
+            + "; echo $? >" + shlex.quote(status))
+
+
+def firstrun(pane, histfile):
+    pane.waitprompt("You have:")
+    pane.text("3 ft")
+    pane.keys("Enter")
+    pane.waitprompt("You want:")
+    pane.text("meter")
+    pane.keys("Enter")
+    pane.waitfor("* 0.9144")
+    # Up twice recalls "3 ft"; to the start of the line, one to the right,
+    # and a 0 makes it 30 ft.
+    pane.waitprompt("You have:")
+    pane.keys("Up")
+    pane.waitline("You have: meter")
+    pane.keys("Up")
+    pane.waitline("You have: 3 ft")
+    pane.keys("C-a", "Right")
+    pane.text("0")
+    pane.waitline("You have: 30 ft")
+    pane.keys("Enter")
+    pane.waitprompt("You want:")
+    # Tab at the want prompt: a prefix and a unit.
+    pane.text("kilom")
+    pane.keys("Tab")
+    pane.waitline("You want: kilometer")
+    pane.keys("Enter")
+    pane.waitfor("* 0.009144")
+    # Tab at the have prompt, then a line continued with a backslash: the
+    # rest is asked for with the same prompt and joined.
+    pane.waitprompt("You have:")
+    pane.text("2 fortn")
+    pane.keys("Tab")
+    pane.waitline("You have: 2 fortnight")
+    pane.text("+ \\")
+    pane.keys("Enter")
+    pane.waitline("You have: 2 fortnight + \\")
+    pane.waitprompt("You have:")
+    pane.text("hour")
+    pane.keys("Enter")
+    pane.waitprompt("You want:")
+    pane.text("hou")
+    pane.keys("Tab")
+    pane.waitline("You want: hour")
+    pane.keys("Enter")
+    pane.waitfor("* 673")
+    # A comment alone asks again; then the key bound in ~/.editrc types a
+    # whole unit name.
+    pane.waitprompt("You have:")
+    pane.text("# only a comment")
+    pane.keys("Enter")
+    pane.waitline("You have: # only a comment")
+    pane.waitprompt("You have:")
+    pane.text("5 ")
+    pane.keys("C-y")
+    pane.waitline("You have: 5 inch")
+    pane.keys("Enter")
+    pane.waitprompt("You want:")
+    pane.text("centi meter")
+    pane.keys("Enter")
+    pane.waitfor("* 12.7")
+    pane.waitprompt("You have:")
+    pane.keys("C-d")
+    status = pane.waitend()
+    check(status == "0", "run 1 ended with status %r" % status, pane)
+    saved = [l.rstrip() for l in historylines(histfile)]
+    for line in ["3 ft", "30 ft", "kilometer", "2 fortnight + hour", "5 inch"]:
+        check(line in saved, "%r is not in the history file: %r" % (line, saved))
+
+
+def secondrun(pane, log, histfile):
+    pane.waitprompt("You have:")
+    # The newest lines of run 1 come back first.
+    pane.keys("Up")
+    pane.waitline("You have: centi meter")
+    pane.keys("Up")
+    pane.waitline("You have: 5 inch")
+    pane.keys("Enter")
+    pane.waitprompt("You want:")
+    pane.text("ft")
+    pane.keys("Enter")
+    pane.waitfor("* 0.41666667")
+    pane.waitprompt("You have:")
+    pane.text("7 ft")
+    pane.waitline("You have: 7 ft")
+    pane.keys("C-c")
+    status = pane.waitend()
+    check(status == "130", "run 2 was not ended by the interrupt signal (status %r)" % status,
+          pane)
+    with open(log, encoding="utf-8") as f:
+        text = f.read()
+    check("From: 5 inch\nTo:   ft\n" in text and text.endswith("\n\n"),
+          "the log of run 2 is not closed with a line end:\n" + text)
+    saved = historylines(histfile)
+    check(saved[-2:] == ["5 inch", "ft"],
+          "run 2 did not save its history on the signal: %r" % saved)
+    check("7 ft" not in saved, "a line never entered is in the history")
+
+
+def thirdrun(pane, unwritable):
+    pane.waitprompt("You have:")
+    pane.text("ft")
+    pane.keys("Enter")
+    pane.waitprompt("You want:")
+    pane.keys("Enter")
+    pane.waitfor("Definition:")
+    pane.waitprompt("You have:")
+    pane.keys("C-d")
+    status = pane.waitend()
+    check(status == "0", "run 3 ended with status %r" % status, pane)
+    check(not os.path.exists(os.path.dirname(unwritable)), "a folder was made for the history")
+
+
+def historylines(path):
+    """The lines of a history file, with the octal escapes that libedit
+    writes (\\040 for a blank) decoded; its header line is dropped."""
+    with open(path, encoding="utf-8", errors="replace") as f:
+        lines = f.read().splitlines()
+    decoded = []
+    for line in lines[1:]:
+        out, i = "", 0
+        while i < len(line):
+            if line[i] == "\\" and line[i + 1:i + 4].isdigit() and len(line) >= i + 4:
+                out += chr(int(line[i + 1:i + 4], 8))
+                i += 4
+            else:
+                out += line[i]
+                i += 1
+        decoded.append(out)
+    return decoded
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--fixtures", required=True)
+    args = parser.parse_args()
+    if not shutil.which("tmux"):
+        print("tmux is missing: scripts/deps test installs it", file=sys.stderr)
+        return 1
+    program = os.path.abspath(args.program)
+    database = os.path.join(os.path.abspath(args.fixtures), "edit", "edit.gorva")
+    work = tempfile.mkdtemp(prefix="gorva-terminal-")
+    home = os.path.join(work, "home")
+    os.mkdir(home)
+    with open(os.path.join(home, ".editrc"), "w", encoding="utf-8") as f:
+        f.write("gorva:bind -s ^Y inch\n")
+    errors = os.path.join(work, "stderr.txt")
+    log = os.path.join(work, "log.txt")
+    histfile = os.path.join(home, ".gorva_history")
+    unwritable = os.path.join(work, "missing", "history")
+    env = {k: v for k, v in os.environ.items() if not k.startswith("TMUX")}
+    config = os.path.join(work, "tmux.conf")
+    with open(config, "w", encoding="utf-8") as f:
+        f.write("set -g remain-on-exit on\nset -g history-limit 2000\n"
+                "set -g default-terminal screen\nset -g default-shell /bin/sh\n")
+    passed = failed = 0
+    runs = [
+        ("run 1: editing, recall, completion", [], None, lambda p: firstrun(p, histfile)),
+        ("run 2: history of run 1, interrupt", ["-L", log], None,
+         lambda p: secondrun(p, log, histfile)),
+        ("run 3: history file that cannot be written", [], unwritable,
+         lambda p: thirdrun(p, unwritable)),
+    ]
+    for n, (title, extra, hist, body) in enumerate(runs):
+        pane = None
+        socket = "gorva-terminal-%d-%d" % (os.getpid(), n)
+        try:
+            statusfile = os.path.join(work, "status%d" % n)
+            pane = Pane(socket, config,
+                        command(program, database, home, errors, statusfile, extra, hist),
+                        env, statusfile)
+            body(pane)
+            with open(errors, encoding="utf-8", errors="replace") if os.path.exists(errors) \
+                    else open(os.devnull, encoding="utf-8") as f:
+                err = f.read()
+            check(err == "", "standard error is not empty:\n" + err)
+            passed += 1
+        except (Failure, subprocess.TimeoutExpired, OSError) as e:
+            failed += 1
+            print("FAIL %s\n%s\n" % (title, e))
+        finally:
+            if pane:
+                pane.close()
+    shutil.rmtree(work, ignore_errors=True)
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
