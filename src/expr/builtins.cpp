@@ -64,8 +64,17 @@ int divideradian(unitproduct *u)
 
 const builtinfunc *findbuiltin(const char *name)
 {
-  // The lexer asks for every name it meets, and most names are units: the
-  // first byte settles nearly every row without a call.
+  // The lexer asks for every name it meets, and most names are units: a
+  // name whose first byte begins no row is refused at once, and otherwise
+  // the first byte settles nearly every row without a call.
+  static const auto firstbytes = [] {
+    struct { bool used[256] = {}; } t;
+    for (const builtinfunc &row : builtinfuncs)
+      t.used[static_cast<unsigned char>(row.name[0])] = true;
+    return t;
+  }();
+  if (!firstbytes.used[static_cast<unsigned char>(name[0])])
+    return nullptr;
   for (const builtinfunc &row : builtinfuncs)
     if (row.name[0] == name[0] && strcmp(row.name, name) == 0)
       return &row;
