@@ -147,11 +147,14 @@ char *dupstr(const char *s, const char *caller)
 
 char *dupnstr(const char *s, size_t n, const char *caller)
 {
-  char *p = static_cast<char *>(calloc(n + 1, 1));
+  // malloc and a cleared tail rather than calloc, which bypasses the C
+  // library's per-thread cache: the lexer copies every unit name it reads.
+  char *p = static_cast<char *>(malloc(n + 1));
   if (!p)
     allocfailure(caller ? caller : "(dupnstr)");
   size_t len = strnlen(s, n);
   memcpy(p, s, len);
+  memset(p + len, 0, n + 1 - len);
   return p;
 }
 
