@@ -33,9 +33,20 @@ int hasplusminus(const char *s)
   return strchr(s, '+') || strchr(s, '-');
 }
 
+// Writes value in the number format to standard output and the log.
+void writenumber(double value)
+{
+  char text[64];
+  int n = formatnumber(text, sizeof text, value);
+  if (n >= 0 && static_cast<size_t>(n) < sizeof text)
+    teeputs(text);
+  else
+    teeprintf(numformat.format, value);
+}
+
 void printnumber(double value)
 {
-  teeprintf(numformat.format, value);
+  writenumber(value);
 }
 
 // Copies a name list, borrowing the names (the copy owns nothing).
@@ -149,7 +160,7 @@ void printfactorunit(double value, const char *unitstr, int printnumber)
   int number = beginsnumber(unitstr);
 
   if (printnumber && !(one && number))
-    teeprintf(numformat.format, value);
+    writenumber(value);
 
   int fraction = 0;
   if (printnumber && !settings.showfactor && strncmp(unitstr, "1|", 2) == 0) {

@@ -4,6 +4,7 @@
 // Prints nothing but the validation messages (standard error).
 #include "output/numformat.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -216,14 +217,43 @@ int parsenumformat()
   return 0;
 }
 
+int formatnumber(char *buf, unsigned long size, double value)
+{
+  // The plain "%.Ng" format (the default, no flags and no width) of a
+  // finite value is written by to_chars, which prints exactly what printf
+  // prints for it in the "C" locale (this program never changes the
+  // numeric locale) at a fraction of the cost; every other format and value
+  // goes to snprintf.
+  const char *f = numformat.format;
+  if (f && size > 0 && std::isfinite(value) && f[0] == '%' && f[1] == '.' &&
+      f[2] >= '0' && f[2] <= '9') {
+    int precision = 0;
+    const char *p = f + 2;
+    while (*p >= '0' && *p <= '9' && precision < 1000)
+      precision = precision * 10 + (*p++ - '0');
+    char text[64];
+    std::to_chars_result r;
+    if (p[0] == 'g' && p[1] == '\0' && precision <= 40 &&
+        (r = std::to_chars(text, text + sizeof text, value,
+                           std::chars_format::general, precision))
+                .ec == std::errc()) {
+      unsigned long n = static_cast<unsigned long>(r.ptr - text);
+      unsigned long kept = n < size ? n : size - 1;
+      memcpy(buf, text, kept);
+      buf[kept] = '\0';
+      return static_cast<int>(n);
+    }
+  }
+  return snprintf(buf, size, numformat.format, value);
+}
+
 double round_to_displayed(double value, int *notinteger)
 {
   // Formatted once into a stack buffer, which holds every number of the
   // usual formats; only a longer text is formatted again into a block of
   // its size. Every printed number passes through here.
   char small[64];
-  int n = std::isfinite(value) ? snprintf(small, sizeof small, numformat.format, value)
-                               : -1;
+  int n = std::isfinite(value) ? formatnumber(small, sizeof small, value) : -1;
   if (n < 0) {
     if (notinteger)
       *notinteger = 1;
