@@ -224,7 +224,9 @@ void freeunit(unitproduct *u)
   if (!u)
     return;
   releasenames(u);
-  if (sparecount < sparerecords)
+  /* The constant test first: with no spare records the store is compiled
+     out, instead of drawing an array-bounds warning for a negative count. */
+  if (sparerecords > 0 && sparecount < sparerecords)
     spare[sparecount++] = u;
   else
     free(u);
