@@ -19,16 +19,17 @@ namespace {
 
 int editing = -1;              // lineediting(); decided once by lineeditstart
 bool atend = false;            // the editor has reported end of input
-bool registered = false;       // lineeditsave is registered with atexit
 std::string historyfile;       // history file name; empty: none
 std::string lastline;          // the line last added to the history
-std::string breaks;            // word break characters handed to libedit
 lineeditcompleter completefn;  // the caller's generator, or null
 std::vector<std::string> found;  // matches of the completion in progress
 size_t nextfound;              // next of found to hand over
 volatile sig_atomic_t inread;  // 1 while blocked in the editor's read
 
 #ifdef GORVA_HAVE_LIBEDIT
+bool registered = false;       // lineeditsave is registered with atexit
+std::string breaks;            // word break characters handed to libedit
+
 // Hands the matches over one by one; libedit frees each text.
 char *nextmatch(const char *, int state)
 {
@@ -144,7 +145,7 @@ int lineeditread(const char *prompt, std::string *line)
 
 void lineeditremember(const std::string &line)
 {
-  if (editing != 1 || line.find_first_not_of(' ') == std::string::npos || line == lastline)
+  if (editing != 1 || line.find_first_not_of(" \t") == std::string::npos || line == lastline)
     return;
 #ifdef GORVA_HAVE_LIBEDIT
   add_history(line.c_str());
