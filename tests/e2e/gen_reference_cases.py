@@ -121,6 +121,8 @@ SOURCED = [
     ("gpm", "L/s", "0.0630901964", True, "231 in^3 per minute"),
     ("cfm", "m^3/s", "4.719474432e-4", True, "SP 811 B.8"),
     ("reyn", "Pa*s", "6894.757", False, "SP 811 B.8: lbf s/in^2"),
+    ("rhe", "1/(Pa*s)", "10", True, "SP 811 B.8: rhe = 1/P"),
+    ("cP", "Pa*s", "0.001", True, "SP 811 B.8: centipoise (cP)"),
     # Force
     ("poundal", "N", "0.138254954376", True, "SP 811 B.8"),
     ("sthene", "kN", "1", True, "MTS system"),
@@ -168,6 +170,7 @@ SOURCED = [
     ("rutherford", "Bq", "1e6", True, "SP 811"),
     ("curie", "GBq", "37", True, "SP 811 B.8"),
     ("Gy", "J/kg", "1", True, "SI Brochure Table 4"),
+    ("mache", "Bq/L", "13.468", True, "Mache unit 3.64 eman, eman 1e-10 Ci/L"),
     # CGS electromagnetic units (NIST SP 811 B.8)
     ("statcoulomb", "C", "3.335641e-10", False, "SP 811 B.8"),
     ("abcoulomb", "C", "10", True, "SP 811 B.8"),
@@ -216,6 +219,7 @@ SOURCED = [
     ("radiationconstant_1", "W*m^2", "3.741771852e-16", False, "CODATA 2022 (exact, truncated)"),
     ("radiationconstant_2", "m*K", "1.438776877e-2", False, "CODATA 2022 (exact, truncated)"),
     ("loschmidt", "1/m^3", "2.686780111e25", False, "CODATA 2022 (exact, truncated)"),
+    ("dobson", "1/m^2", "2.686780111e20", False, "WMO: 0.01 mm of ozone at 0 degC, 1 atm; n0 CODATA 2022 (exact, truncated)"),
     ("molarvolume", "m^3/mol", "22.41396954e-3", False, "CODATA 2022 (exact, truncated)"),
     ("eV/k", "K", "11604.51812", False, "CODATA 2022 (exact, truncated)"),
     ("eV/h", "Hz", "2.417989242e14", False, "CODATA 2022 (exact, truncated)"),
@@ -239,7 +243,19 @@ SOURCED = [
     ("plancktemperature", "K", "1.416784e32", False, "CODATA 2022"),
     ("wiendisplacement", "m*K", "2.897771955e-3", False, "CODATA 2022 (exact, truncated)"),
     ("faraday", "C", "96485.33212", False, "CODATA 2022 (exact, truncated)"),
+    ("inverseconductancequantum", "ohm", "12906.40372", False, "CODATA 2022 (exact, truncated)"),
+    ("radiationconstant_1L", "W*m^2/sr", "1.191042972e-16", False, "CODATA 2022 (exact, truncated)"),
+    ("boltzmann_Hz", "Hz/K", "2.083661912e10", False, "CODATA 2022 (exact, truncated)"),
+    ("boltzmann_invm", "1/(m*K)", "69.50348004", False, "CODATA 2022 (exact, truncated)"),
+    ("hbarc", "MeV*fm", "197.3269804", False, "CODATA 2022 (exact, truncated)"),
+    ("atomicunit_magneticmoment", "J/T", "1.85480201315e-23", False, "CODATA 2022"),
+    ("atomicunit_permittivity", "F/m", "1.11265005620e-10", False, "CODATA 2022"),
+    ("atomicunit_quadrupole", "C*m^2", "4.4865515185e-40", False, "CODATA 2022"),
+    ("atomicunit_magnetizability", "J/T^2", "7.8910365794e-29", False, "CODATA 2022"),
+    ("atomicunit_efieldgradient", "V/m^2", "9.7173624424e21", False, "CODATA 2022"),
     ("solarmass", "kg", "1.98841e30", False, "IAU 2015 B3 GM / CODATA 2022 G"),
+    # Water hardness as calcium carbonate, CIAAW 2021 atomic weights
+    ("clarkdegree", "mmol/L", "0.14242", False, "Clark degree: 1 grain CaCO3 per imperial gallon"),
 ]
 
 # Cases that are not factors: nonlinear scales, unit lists, locales, unit
