@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "testsupport.h"
 #include "algebra/reduce.h"
 #include "algebra/unitproduct.h"
 #include "database/readunits.h"
@@ -26,17 +27,9 @@ class Algebra : public ::testing::Test {
  protected:
   static void SetUpTestSuite()
   {
-    resettables();
-    resetsettings();
-    ASSERT_EQ(readunits(GORVA_FIXTURES "/engine/algebra.gorva", stderr,
-                        nullptr, nullptr, nullptr, 0),
-              status_ok);
+    ASSERT_EQ(testsupport::loadfixture(GORVA_FIXTURES "/engine/algebra.gorva"), status_ok);
   }
-  static void TearDownTestSuite()
-  {
-    resettables();
-    resetreduce();
-  }
+  static void TearDownTestSuite() { testsupport::unloadfixture(); }
   void SetUp() override
   {
     resetreduce();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "testsupport.h"
 #include "database/tables.h"
 #include "driver/state.h"
 #include "support/status.h"
@@ -16,22 +17,7 @@ namespace {
 char testfile[] = "test.gorva";
 char otherfile[] = "other.gorva";
 
-// An error stream whose text the test can read.
-struct errorstream {
-  char *buf = nullptr;
-  size_t len = 0;
-  FILE *f = open_memstream(&buf, &len);
-  ~errorstream()
-  {
-    fclose(f);
-    free(buf);
-  }
-  std::string text()
-  {
-    fflush(f);
-    return std::string(buf, len);
-  }
-};
+using testsupport::errorstream;
 
 class Database : public ::testing::Test {
  protected:

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "testsupport.h"
 #include "algebra/reduce.h"
 #include "algebra/unitproduct.h"
 #include "database/readunits.h"
@@ -22,17 +23,9 @@ class Nonlinear : public ::testing::Test {
  protected:
   static void SetUpTestSuite()
   {
-    resettables();
-    resetsettings();
-    ASSERT_EQ(readunits(GORVA_FIXTURES "/engine/algebra.gorva", stderr,
-                        nullptr, nullptr, nullptr, 0),
-              status_ok);
+    ASSERT_EQ(testsupport::loadfixture(GORVA_FIXTURES "/engine/algebra.gorva"), status_ok);
   }
-  static void TearDownTestSuite()
-  {
-    resettables();
-    resetreduce();
-  }
+  static void TearDownTestSuite() { testsupport::unloadfixture(); }
   void SetUp() override
   {
     resetreduce();

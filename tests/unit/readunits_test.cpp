@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "testsupport.h"
 #include "database/readunits.h"
 #include "database/tables.h"
 #include "driver/state.h"
@@ -20,21 +21,7 @@ namespace {
 
 const std::string fixtures = std::string(GORVA_FIXTURES) + "/reader/";
 
-struct errorstream {
-  char *buf = nullptr;
-  size_t len = 0;
-  FILE *f = open_memstream(&buf, &len);
-  ~errorstream()
-  {
-    fclose(f);
-    free(buf);
-  }
-  std::string text()
-  {
-    fflush(f);
-    return std::string(buf, len);
-  }
-};
+using testsupport::errorstream;
 
 // The lines written through the tee writers, read back from the log file.
 struct logcapture {

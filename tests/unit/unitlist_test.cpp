@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "testsupport.h"
 #include "database/readunits.h"
 #include "database/tables.h"
 #include "driver/state.h"
@@ -23,15 +24,10 @@ class UnitList : public ::testing::Test {
  protected:
   static void SetUpTestSuite()
   {
-    resettables();
-    resetsettings();
-    resetnumformat();
-    setnumformat();
-    ASSERT_EQ(readunits(GORVA_FIXTURES "/lists/lists.gorva", stderr, nullptr,
-                        nullptr, nullptr, 0),
+    ASSERT_EQ(testsupport::loadfixture(GORVA_FIXTURES "/lists/lists.gorva"),
               status_ok);
   }
-  static void TearDownTestSuite() { resettables(); }
+  static void TearDownTestSuite() { testsupport::unloadfixture(); }
   void SetUp() override
   {
     resetsettings();

@@ -1,0 +1,55 @@
+// Helpers shared by the unit tests: an error stream whose text a test can
+// read, and the loading of a fixture database into clean tables.
+// Touches the tables, the settings and the number format (all reset here).
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "algebra/reduce.h"
+#include "database/readunits.h"
+#include "database/tables.h"
+#include "driver/state.h"
+#include "output/numformat.h"
+
+namespace testsupport {
+
+// A stream to hand to the creation operations and the reader as their
+// error stream; text() is everything written to it so far.
+struct errorstream {
+  char *buf = nullptr;
+  size_t len = 0;
+  FILE *f = open_memstream(&buf, &len);
+  ~errorstream()
+  {
+    fclose(f);
+    free(buf);
+  }
+  std::string text()
+  {
+    fflush(f);
+    return std::string(buf, len);
+  }
+};
+
+// Empties the tables and the reduction state, sets the default settings and
+// number format, and reads one fixture database. Returns readunits' status.
+inline int loadfixture(const char *path)
+{
+  resettables();
+  resetreduce();
+  resetsettings();
+  resetnumformat();
+  setnumformat();
+  return readunits(path, stderr, nullptr, nullptr, nullptr, 0);
+}
+
+// Leaves nothing behind for the next test program's suite.
+inline void unloadfixture()
+{
+  resettables();
+  resetreduce();
+}
+
+}  // namespace testsupport
