@@ -58,28 +58,40 @@ char *readphysicalline(char *buf, int size, FILE *file)
 {
   if (size < 2)
     return nullptr;
-  // Byte by byte without the stream's lock (the program is single-threaded):
-  // the locked getc cost more than everything else that start-up does with
-  // a line.
-  int n = 0;
-  while (n < size - 1) {
-    int c = getc_unlocked(file);
-    if (c == EOF)
-      break;
-    if (c == '\r') {
-      int next = getc_unlocked(file);
-      if (next == '\n')
-        c = '\n';
-      else
-        ungetc(next, file);
-    }
-    buf[n++] = c ? static_cast<char>(c) : ' ';
-    if (c == '\n')
-      break;
-  }
-  if (n == 0)
+  // fgets itself, which scans the stream's buffer many times faster than a
+  // loop of getc. The buffer is first filled with a nonzero byte, so that
+  // the terminator fgets writes, the last zero byte, tells how many bytes
+  // were read even when the line holds NUL bytes.
+  // Nothing read leaves the text there as it was (callers read on at the
+  // terminator of what they have).
+  char first = buf[0];
+  memset(buf, 1, static_cast<size_t>(size));
+  if (!fgets(buf, size, file)) {
+    buf[0] = first;
     return nullptr;
-  buf[n] = '\0';
+  }
+  size_t n = strlen(buf);
+  // Without NUL bytes the text ends in a line end, fills the buffer, or
+  // ends at the end of the file; only in the last case can a NUL byte hide.
+  if (n == 0 || (buf[n - 1] != '\n' && n < static_cast<size_t>(size - 1))) {
+    n = static_cast<size_t>(size - 1);
+    while (buf[n] != '\0')
+      n--;
+    for (size_t i = 0; i < n; i++)
+      if (buf[i] == '\0')
+        buf[i] = ' ';
+  }
+  if (n >= 2 && buf[n - 1] == '\n' && buf[n - 2] == '\r') {
+    buf[n - 2] = '\n';
+    buf[n - 1] = '\0';
+  } else if (buf[n - 1] == '\r' && n == static_cast<size_t>(size - 1)) {
+    // The buffer filled right after a CR: a LF next still makes one line end.
+    int next = getc(file);
+    if (next == '\n')
+      buf[n - 1] = '\n';
+    else if (next != EOF)
+      ungetc(next, file);
+  }
   return buf;
 }
 
