@@ -227,8 +227,11 @@ int newunit(const char *name, const char *definition, int *count, int line,
               shown(file));
     free(u->definition);
   } else {
-    u = static_cast<unitentry *>(allocmem(sizeof *u, "(newunit)"));
-    u->name = dupstr(name, "(newunit)");
+    // The entry and its name in one block (a name never changes): one
+    // allocation fewer for every unit that start-up reads.
+    u = static_cast<unitentry *>(allocmem(sizeof *u + len + 1, "(newunit)"));
+    u->name = reinterpret_cast<char *>(u + 1);
+    memcpy(u->name, name, len + 1);
     unsigned h = unithash(name);
     u->next = unittable[h];
     unittable[h] = u;
@@ -350,9 +353,8 @@ void resettables()
     while (head) {
       unitentry *u = head;
       head = u->next;
-      free(u->name);
       free(u->definition);
-      free(u);
+      free(u);  // and the name, which lives in the same block
     }
   for (prefixentry *&head : prefixtable)
     while (head) {
