@@ -8,6 +8,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -166,9 +167,21 @@ int strwidth(const char *s)
   // on which locale the C library happens to have, and a scratch buffer is
   // not needed. Overlong forms, surrogates and code points above U+10FFFF are
   // invalid, as the C library's UTF-8 decoder treats them.
+  // Runs of ASCII, one column per byte, are taken eight bytes at a time:
+  // start-up measures every line of the database.
   const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
+  const unsigned char *end = p + strlen(s);
   int width = 0;
   while (*p) {
+    if (end - p >= 8) {
+      uint64_t eight;
+      memcpy(&eight, p, sizeof eight);
+      if ((eight & 0x8080808080808080u) == 0) {
+        p += 8;
+        width += 8;
+        continue;
+      }
+    }
     unsigned c = *p;
     int extra;
     unsigned cp;
