@@ -5,6 +5,7 @@
 #include "algebra/reduce.h"
 
 #include <cstdlib>
+#include <initializer_list>
 #include <cstring>
 
 #include "database/tables.h"
@@ -196,4 +197,17 @@ void resetreduce()
   free(lookupbuffer);
   lookupbuffer = nullptr;
   lookupbuffersize = 0;
+}
+
+int reducetoprimitive(unitproduct *u, const char *text)
+{
+  if (parseexpr(u, text, nullptr, nullptr) != status_ok)
+    return 1;
+  if (normalizeunit(u) != status_ok)
+    return 1;
+  for (char *const *list : {u->numerator, u->denominator})
+    for (int i = 0; list[i]; i++)
+      if (list[i] != nullname && !skip_primitive(list[i]))
+        return 1;
+  return 0;
 }

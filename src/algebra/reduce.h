@@ -26,5 +26,10 @@ int reduceproduct(unitproduct *u, int list);
 // status_ok, status_unknown_unit, status_reduce or status_circular.
 int reducenames(unitproduct *u);
 
+// Parses text into u and reduces it to sorted, cancelled primitive derar,
+// printing nothing. 0 on success; 1 when parsing or reduction failed or a
+// name that is not primitive is left. u must hold no names.
+int reducetoprimitive(unitproduct *u, const char *text);
+
 // Frees unknownname and lookupbuffer; for tests.
 void resetreduce();

@@ -34,34 +34,13 @@ struct localunit {
   unitproduct *get() { return &u; }
 };
 
-int allprimitive(const unitproduct *u)
-{
-  for (char *const *list : {u->numerator, u->denominator})
-    for (int i = 0; list[i]; i++)
-      if (list[i] != nullname && !skip_primitive(list[i]))
-        return 0;
-  return 1;
-}
-
-// Parses text into u and reduces it to sorted, cancelled primitive derar
-// without any message. 0 on success, 1 when parsing or reduction failed or
-// a name that is not primitive is left.
-int reducesilently(unitproduct *u, const char *text)
-{
-  if (parseexpr(u, text, nullptr, nullptr) != status_ok)
-    return 1;
-  if (normalizeunit(u) != status_ok)
-    return 1;
-  return allprimitive(u) ? 0 : 1;
-}
-
 int sign(double x) { return (x > 0) - (x < 0); }
 
 void checktable(funcentry *fun)
 {
   localunit unit;
   const char *unittext = fun->tableunit ? fun->tableunit : "";
-  if (reducesilently(unit.get(), unittext) != 0) {
+  if (reducetoprimitive(unit.get(), unittext) != 0) {
     printf("Table '%s' has invalid derar '%s'\n", fun->name, unittext);
     return;
   }
@@ -177,7 +156,7 @@ void checkfunction(funcentry *fun)
   localunit argunit;
   double unitfactor = 1;
   if (f.derar) {
-    if (reducesilently(argunit.get(), f.derar) != 0) {
+    if (reducetoprimitive(argunit.get(), f.derar) != 0) {
       printf("Function '%s' has invalid derar '%s'\n", fun->name, f.derar);
       return;
     }
@@ -287,7 +266,7 @@ void checkprefix(prefixentry *p)
   memcpy(text, p->name, n);
   memcpy(text + n, "meter", sizeof "meter");
   localunit u;
-  int bad = reducesilently(u.get(), text);
+  int bad = reducetoprimitive(u.get(), text);
   free(text);
   if (bad) {
     printf("'%s-' defined as '%s' irreducible\n", p->name, p->definition);

@@ -394,27 +394,12 @@ int replacealias(char **text, int *capacity)
 
 namespace {
 
-// Every name of u (numerator and denominator) is a primitive unit.
-int allprimitive(const unitproduct *u)
-{
-  for (char *const *list : {u->numerator, u->denominator})
-    for (int i = 0; list[i]; i++)
-      if (list[i] != nullname && !skip_primitive(list[i]))
-        return 0;
-  return 1;
-}
-
 // Parses and reduces one element into u: silently (column -2), or through
 // processunitinput, which reports the fault. 0 on success.
 int readelement(unitproduct *u, char *text, int column)
 {
-  if (column == -2) {
-    if (parseexpr(u, text, nullptr, nullptr) != status_ok)
-      return 1;
-    if (normalizeunit(u) != status_ok)
-      return 1;
-    return allprimitive(u) ? 0 : 1;
-  }
+  if (column == -2)
+    return reducetoprimitive(u, text);
   if (processunitinput(u, text, column) != 0) {
     printf("Error in unit list entry: %s\n", text);
     return 1;
