@@ -24,14 +24,16 @@ const char namedelimiters[] = "~;+-*/|\t\n^ ()";
 const char numberchars[] = ".,0123456789";  // number starters and followers
 const char exponentdigits[] = "23456789";
 
-// A loop the compiler unrolls over the short constant sets of this file
-// rather than a call of strchr: the lexer tests nearly every byte it reads.
-bool isin(char c, const char *set)
+// Membership in one of the short constant sets of this file. The set's
+// size is part of the type, so the compiler unrolls the loop into a few
+// compares instead of a call of strchr: the lexer tests nearly every byte.
+template <size_t N>
+bool isin(char c, const char (&set)[N])
 {
   if (!c)
     return false;
-  for (; *set; set++)
-    if (*set == c)
+  for (size_t i = 0; i + 1 < N; i++)
+    if (set[i] == c)
       return true;
   return false;
 }
