@@ -64,20 +64,26 @@ int divideradian(unitproduct *u)
 
 const builtinfunc *findbuiltin(const char *name)
 {
-  // The lexer asks for every name it meets, and most names are units: a
-  // name whose first byte begins no row is refused at once, and otherwise
-  // the first byte settles nearly every row without a call.
-  static const auto firstbytes = [] {
-    struct { bool used[256] = {}; } t;
-    for (const builtinfunc &row : builtinfuncs)
-      t.used[static_cast<unsigned char>(row.name[0])] = true;
+  // The lexer asks for every name it meets, and most names are units: the
+  // rows are grouped by their first byte once, so a name is compared only
+  // with the few rows that begin as it does (none for most names).
+  static const auto groups = [] {
+    struct {
+      unsigned char count[256] = {};
+      unsigned char rows[256][std::size(builtinfuncs)];  // room for all
+    } t;
+    for (size_t i = 0; i < std::size(builtinfuncs); i++) {
+      unsigned char first = static_cast<unsigned char>(builtinfuncs[i].name[0]);
+      t.rows[first][t.count[first]++] = static_cast<unsigned char>(i);
+    }
     return t;
   }();
-  if (!firstbytes.used[static_cast<unsigned char>(name[0])])
-    return nullptr;
-  for (const builtinfunc &row : builtinfuncs)
-    if (row.name[0] == name[0] && strcmp(row.name, name) == 0)
+  unsigned char first = static_cast<unsigned char>(name[0]);
+  for (int i = 0; i < groups.count[first]; i++) {
+    const builtinfunc &row = builtinfuncs[groups.rows[first][i]];
+    if (strcmp(row.name, name) == 0)
       return &row;
+  }
   return nullptr;
 }
 
