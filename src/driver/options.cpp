@@ -125,18 +125,13 @@ void setdigits(const char *text)
   numformat.digits = n > INT_MAX ? INT_MAX : static_cast<int>(n);
 }
 
-// Hands the unit system to the definitions files through GORVA_SYSTEM. The
-// text stays allocated: the environment keeps pointing at it. When it cannot
-// be allocated nothing is set, silently.
+// Hands the unit system to the definitions files through GORVA_SYSTEM.
+// setenv keeps its own copy, so no text of ours stays referenced by the
+// environment (a putenv text is lost once the C library frees or replaces
+// the environment). When it cannot be set nothing is set, silently.
 void setunitsystem(const char *system)
 {
-  static const char name[] = "GORVA_SYSTEM=";
-  size_t n = sizeof name + strlen(system);
-  char *s = static_cast<char *>(malloc(n));
-  if (!s)
-    return;
-  snprintf(s, n, "%s%s", name, system);
-  putenv(s);
+  setenv("GORVA_SYSTEM", system, 1);
 }
 
 }  // namespace
