@@ -92,13 +92,7 @@ void fuzzreset()
   havearg = nullptr;
   free(wantarg);
   wantarg = nullptr;
-  // The derar option's text was handed to putenv and is ours to free once
-  // it is out of the environment.
-  if (char *value = getenv("GORVA_SYSTEM")) {
-    char *text = value - strlen("GORVA_SYSTEM=");
-    unsetenv("GORVA_SYSTEM");
-    free(text);
-  }
+  unsetenv("GORVA_SYSTEM");  // set by the derar option
 }
 
 void loadfixture()
