@@ -126,7 +126,6 @@ def agree(a, b):
 def check_results(r, gorva, qalc, py):
     """Runs each batch once untimed and compares every answer with pint's.
     qalc gets the first 300 conversions only (it sleeps between lines)."""
-    out = r.out
     g = subprocess.run([gorva, "-q"], stdin=open(r.path("batch.gorva.txt")),
                        capture_output=True, text=True).stdout.splitlines()
     gvals = first_numbers(g[0::2])
@@ -139,14 +138,16 @@ def check_results(r, gorva, qalc, py):
     q = subprocess.run([qalc, "-t", "-f", r.path("batch300.qalc.txt")],
                        capture_output=True, text=True).stdout.splitlines()
     qvals = first_numbers(q)
+    mixed = sum(" + " in line for line in q)
     n = len(pvals)
     gok = sum(agree(a, b) for a, b in zip(gvals, pvals))
     qok = sum(agree(a, b) or (a is not None and b is not None and
                               abs(a - b) <= 1e-4 * max(abs(a), abs(b)))
               for a, b in zip(qvals, pvals[:300]))
-    del out
-    return "batch answers checked against pint's: Gorva %d of %d agree, " \
-        "qalc %d of %d (the first 300)" % (gok, n, qok, min(300, n))
+    return "batch answers checked against pint's: Gorva %d of %d agree; " \
+        "qalc %d of the first %d, and %d more that qalc shows as a sum of " \
+        "units (such as 1 h + 28 min + 21.6 s)" % (gok, n, qok, min(300, n),
+                                                    mixed)
 
 
 def main():

@@ -1,8 +1,8 @@
 #!/bin/sh
 # Installs what the benchmark suite needs and the machine lacks: hyperfine
-# for whole-process timing, GNU time for peak memory, qalc and pint (python3-pint) to compare against,
-# and Google Benchmark for the code-level figures. Debian packages; needs
-# root. Installs nothing that is already there.
+# for whole-process timing, GNU time for peak memory, qalc and pint
+# (python3-pint) to compare against, and Google Benchmark for the code-level
+# figures. Debian packages; needs root. Installs nothing already there.
 set -eu
 missing=""
 command -v hyperfine >/dev/null 2>&1 || missing="$missing hyperfine"
