@@ -2,8 +2,9 @@
 """Writes database.cases: conversions of the bundled database checked
 against the factors printed in their primary sources.
 
-Reads /work/shared/reference/primary-factors.tsv (or the path given as the
-first argument) and the table SOURCED below; writes database.cases beside
+Reads shared/reference/primary-factors.tsv beside the checkout (or the
+path given as the first argument) and the table SOURCED below; writes
+database.cases beside
 this script. Touches nothing else. Re-run it after changing either table.
 
 An exact factor is compared at 12 significant digits, which is far above
@@ -19,7 +20,8 @@ import sys
 from decimal import Decimal
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-DEFAULT_TSV = "/work/shared/reference/primary-factors.tsv"
+DEFAULT_TSV = os.path.join(HERE, "..", "..", "..", "shared", "reference",
+                           "primary-factors.tsv")
 EXACT_DIGITS = 12
 
 # (from, to, factor, exact, source[, digits]). Exact factors are written out
