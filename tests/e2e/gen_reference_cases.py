@@ -4,8 +4,8 @@ against the factors printed in their primary sources.
 
 Reads shared/reference/primary-factors.tsv beside the checkout (or the
 path given as the first argument) and the table SOURCED below; writes
-database.cases beside
-this script. Touches nothing else. Re-run it after changing either table.
+database.cases beside this script. Touches nothing else. Re-run it after
+changing either table.
 
 An exact factor is compared at 12 significant digits, which is far above
 the rounding of any conversion done in double precision yet catches every
