@@ -8,10 +8,10 @@ prompts, uses a key bound in ~/.editrc and ends with the end of input. Run
 interrupt signal, which must save its history and close the log. Run 3 has
 a history file that cannot be written and must end as usual, silently.
 
-Each run gets its own tmux server, a temporary HOME and the fixture
-database; every wait polls capture-pane until the text appears, with a
-generous timeout (slow machines, sanitizer builds). Standard error goes to
-a file, which must stay empty.
+Each run gets its own tmux server (its socket in the temporary folder), a
+temporary HOME and the fixture database; every wait polls capture-pane
+until the text appears, with a generous timeout (slow machines, sanitizer
+builds). Standard error goes to a file, which must stay empty.
 Usage: terminal_test.py --program PATH --fixtures DIR
 """
 
@@ -38,7 +38,7 @@ class Pane:
     def __init__(self, socket, config, command, env, statusfile):
         # The options come from the configuration file, so that they are in
         # force before the program starts: a dead pane stays with its status.
-        self.base = ["tmux", "-L", socket, "-f", config]
+        self.base = ["tmux", "-S", socket, "-f", config]
         self.statusfile = statusfile
         self.run("new-session", "-d", "-x", "100", "-y", "40", "-s", "t",
                  command, env=env)
@@ -291,7 +291,8 @@ def main():
     ]
     for n, (title, extra, hist, body) in enumerate(runs):
         pane = None
-        socket = "gorva-terminal-%d-%d" % (os.getpid(), n)
+        # The server's socket lives in the temporary folder, which goes.
+        socket = os.path.join(work, "tmux%d" % n)
         try:
             statusfile = os.path.join(work, "status%d" % n)
             pane = Pane(socket, config,
