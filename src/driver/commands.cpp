@@ -333,24 +333,23 @@ int setformat(const std::string &value)
   return 1;
 }
 
-// The settings in the order their names are matched, with the shortest
-// abbreviation of each.
-struct settingname {
-  const char *name;
-  size_t minimum;
-};
+}  // namespace
+
 const settingname settingnames[] = {
     {"quiet", 1},   {"oneline", 1},    {"strict", 2},      {"terse", 1},
     {"compact", 1}, {"verbose", 1},    {"unitlists", 1},   {"round", 1},
     {"showfactor", 2}, {"digits", 1},  {"exponential", 1}, {"format", 1},
+    {nullptr, 0},
 };
+
+namespace {
 
 const char *matchsetting(const std::string &name)
 {
-  for (const settingname &s : settingnames)
-    if (name.size() >= s.minimum && name.size() <= strlen(s.name) &&
-        !strncmp(s.name, name.c_str(), name.size()))
-      return s.name;
+  for (const settingname *s = settingnames; s->name; s++)
+    if (name.size() >= s->minimum && name.size() <= strlen(s->name) &&
+        !strncmp(s->name, name.c_str(), name.size()))
+      return s->name;
   return nullptr;
 }
 

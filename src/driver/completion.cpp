@@ -8,16 +8,11 @@
 #include <cstring>
 
 #include "database/tables.h"
+#include "driver/options.h"
 
 const char completionbreaks[] = "~;+-*/|^ ()\t\n=#";
 
 namespace {
-
-// The names the set command accepts, in full. They must stay those of
-// issetting; tests/unit/completion_test.cpp checks each against it.
-const char *const settingwords[] = {
-    "quiet",  "oneline", "strict", "terse",  "compact",     "verbose",
-    "unitlists", "round", "showfactor", "digits", "exponential", "format", nullptr};
 
 bool beginswith(const char *name, const std::string &stem)
 {
@@ -93,9 +88,9 @@ void completeinput(const char *line, int start, int end, std::vector<std::string
       before.size() > first + 3 && (before[first + 3] == ' ' || before[first + 3] == '\t')) {
     if (!allblanks(before.substr(first + 3)))
       return;
-    for (int i = 0; settingwords[i]; i++)
-      if (beginswith(settingwords[i], word))
-        matches->push_back(settingwords[i]);
+    for (const settingname *s = settingnames; s->name; s++)
+      if (beginswith(s->name, word))
+        matches->push_back(s->name);
     std::sort(matches->begin(), matches->end());
     return;
   }
