@@ -5,6 +5,7 @@
 #include "support/support.h"
 
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstdarg>
@@ -79,12 +80,13 @@ void *reallocmem(void *block, size_t size, const char *caller)
 
 void growbuffer(char **buf, int *capacity)
 {
-  int newcapacity = *capacity + 100;
-  char *p;
-  if (!*buf || *capacity == 0)
-    p = static_cast<char *>(malloc(newcapacity));
-  else
-    p = static_cast<char *>(realloc(*buf, newcapacity));
+  long long step = *capacity / 2 > 100 ? *capacity / 2 : 100;
+  long long wanted = static_cast<long long>(*capacity) + step;
+  int newcapacity = wanted > INT_MAX ? 0 : static_cast<int>(wanted);
+  char *p = nullptr;  // stays null past INT_MAX: out of memory for us
+  if (newcapacity > 0)
+    p = static_cast<char *>(!*buf || *capacity == 0 ? malloc(newcapacity)
+                                                    : realloc(*buf, newcapacity));
   if (!p) {
     fprintf(stderr, "%s: memory allocation error (growbuffer)\n", nameforerrors());
     exit(1);

@@ -22,9 +22,12 @@ void *allocmem(size_t size, const char *caller);
 // realloc with the same fatal rule as allocmem.
 void *reallocmem(void *block, size_t size, const char *caller);
 
-// Grows *buf by 100 bytes (*capacity += 100). A null block or a zero
+// Grows *buf by 100 bytes, or by half its capacity once that is more (so
+// 0 -> 100 -> 200 -> 300 -> 450 ...; a line of n bytes then costs O(n)
+// copying, not O(n^2/100), where realloc copies). A null block or a zero
 // capacity gets a fresh block; otherwise the contents are kept. Fatal on
-// failure: "%s: memory allocation error (growbuffer)\n", exit status 1.
+// failure or past INT_MAX: "%s: memory allocation error (growbuffer)\n",
+// exit status 1.
 void growbuffer(char **buf, int *capacity);
 
 // Appends formatted text to the terminated string in *buf (capacity in
