@@ -65,9 +65,10 @@ struct funcentry {
 
 enum { unithashsize = 101, prefixhashsize = 128, funchashsize = 128 };
 
-extern unitentry *unittable[unithashsize];
-extern prefixentry *prefixtable[prefixhashsize];
-extern funcentry *functable[funchashsize];
+// Filled by readunits at start-up; unittable also by definevariable.
+extern unitentry *unittable[unithashsize];        // buckets by unithash
+extern prefixentry *prefixtable[prefixhashsize];  // buckets by prefixhash
+extern funcentry *functable[funchashsize];        // same hash; functions, tables
 extern aliasentry *aliaslist;      // head; kept in definition order
 extern aliasentry *aliaslisttail;  // last link, for appending
 

@@ -335,12 +335,17 @@ int setformat(const std::string &value)
 
 }  // namespace
 
+// Every name here has its branch in dosetting and its line in listsettings.
+// ORDER settingnames
 const settingname settingnames[] = {
     {"quiet", 1},   {"oneline", 1},    {"strict", 2},      {"terse", 1},
     {"compact", 1}, {"verbose", 1},    {"unitlists", 1},   {"round", 1},
     {"showfactor", 2}, {"digits", 1},  {"exponential", 1}, {"format", 1},
     {nullptr, 0},
 };
+// ORDER settingnames
+static_assert(sizeof settingnames / sizeof settingnames[0] == 13,
+              "twelve settings and the terminator");
 
 namespace {
 

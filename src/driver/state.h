@@ -53,7 +53,7 @@ extern int datafilecount;    // entries used in datafiles
 extern char *logfilename;    // the log option's file, or null
 extern FILE *logfile;        // open log file, or null
 extern char *promptstart;    // set by a prompt directive, or null
-extern promptsrecord prompts;
+extern promptsrecord prompts;  // setprompts: start-up, set quiet/terse
 extern unitproduct haveunit;        // quantity typed at "You have:"
 extern unitproduct wantunit;        // quantity typed at "You want:"
 extern unitproduct previousresult;  // what '_' stands for

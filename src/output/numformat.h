@@ -14,7 +14,7 @@ struct numformatrecord {
   int probed;         // 1 once validtypes and groupingflag are known
 };
 
-extern numformatrecord numformat;
+extern numformatrecord numformat;  // the format in force; writers above
 
 // The largest width or precision a format may carry. A double's exact
 // decimal expansion ends within 1074 places, so more only pads with zeros
