@@ -1,13 +1,13 @@
 // The unitproduct record, a factor times a product of unit names over a
 // product of unit names, and its arithmetic. Owns nullname (a constant).
-// Ownership: a record owns every name text in its lists except nullname;
-// unitmul/unitdiv/appendnames move names (the source slot becomes nullname),
-// releasenames frees them. The record itself belongs to whoever made it (a
-// local, the driver's globals, or the parser's pool).
 #pragma once
 
 enum { maxsubunits = 100 };  // slots per list; the last is the terminator
 
+// Ownership: a record owns every name text in its lists except nullname;
+// unitmul/unitdiv/appendnames move names (the source slot becomes nullname),
+// releasenames frees them. The record itself belongs to whoever made it (a
+// local, the driver's globals, or the parser's pool).
 struct unitproduct {
   char *numerator[maxsubunits];    // names multiplied in, null-terminated
   char *denominator[maxsubunits];  // names divided out, null-terminated

@@ -3,11 +3,13 @@
 // operations that create or replace entries. Owns unittable, prefixtable,
 // functable and aliaslist; defined in tables.cpp (units, prefixes, lists)
 // and functions.cpp (functions and tables).
-// Ownership: entries own name and definition texts; file is shared by every
-// entry of one file and never freed. Entries are never removed.
 #pragma once
 
 #include <cstdio>
+
+// Ownership: entries own name and definition texts; file is shared by every
+// entry of one file and never freed. Entries are never removed while the
+// program runs (a redefinition reuses its entry); only resettables frees them.
 
 struct unitentry {
   char *name;        // as written in the definition line

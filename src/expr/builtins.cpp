@@ -17,7 +17,8 @@ namespace {
 // gamma(x + 1); the caller guarantees x is a non-negative integer.
 double factorial(double x) { return std::tgamma(x + 1); }
 
-// Searched by exact name in this order; kinds as in parse.h.
+// One row per function, found by exact name (findbuiltin); kinds as in
+// parse.h. The names are distinct, so the order decides no lookup.
 // ORDER builtinfuncs
 const builtinfunc builtinfuncs[] = {
     {"sin", [](double x) { return std::sin(x); }, 1},
