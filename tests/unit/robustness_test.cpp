@@ -153,8 +153,8 @@ TEST_F(RobustnessTest, BuiltinFunctionsAtTheirDomainEdgesGiveFiniteResultsOrFail
   EXPECT_EQ(evaluate("factorial(170)", &factor), status_ok);
 }
 
-// The fuzzer's "%.20000000F" printed twenty million digits for every
-// number; widths and precisions above the limit are refused now.
+// A format such as "%.20000000F" would print twenty million digits for
+// every number: widths and precisions above the limit are refused.
 TEST_F(RobustnessTest, FormatsThatWouldPrintMegabytesAreRefused)
 {
   const char *refused[] = {"%.20000000F", "%20000000g", "%.5001f", "%5001.2e",
@@ -175,9 +175,9 @@ TEST_F(RobustnessTest, FormatsThatWouldPrintMegabytesAreRefused)
   EXPECT_EQ(round_to_displayed(1e300, &notinteger), 1e300);
 }
 
-// The fuzzer's file included itself six times; read at depths 0 to 5 that
-// is 6^6 files and hours of work for ten includes. At most 100 files are
-// followed now, and the file's own definitions are still read.
+// A file that includes itself k times would be read about k^6 times before
+// the depth limit stops it, hours of work for ten includes. At most 100
+// files are followed, and the file's own definitions are still read.
 TEST_F(RobustnessTest, FileThatIncludesItselfManyTimesIsReadBoundedly)
 {
   std::string text = "m !\n";
@@ -194,8 +194,8 @@ TEST_F(RobustnessTest, FileThatIncludesItselfManyTimesIsReadBoundedly)
   EXPECT_LT(errors.size(), 100000u);
   ASSERT_NE(findunit("bombunit"), nullptr);
 
-  // A single self-include still reads the file seven times and stops at
-  // the depth limit, as before.
+  // A single self-include reads the file seven times and stops at the
+  // depth limit.
   std::string once = write("once.gorva", "!include once.gorva\nonceunit 1\n");
   resettables();
   EXPECT_EQ(read(once, &errors), status_file_errors);
