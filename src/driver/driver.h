@@ -9,7 +9,7 @@ struct promptsrecord;
 
 // A growable input buffer and the pieces of the last line read into it.
 struct inputline {
-  char *buf;        // growable, 100-byte steps; owned
+  char *buf;        // grown by growbuffer; owned
   int capacity;
   char *input;      // the trimmed text before '#' (points into buf)
   char *comment;    // text after the first '#', or null
@@ -25,6 +25,6 @@ void setprompts(promptsrecord *p);
 void printcaret(int column);
 int processunitinput(unitproduct *u, char *text, int column);  // 0 or 1
 void closelog();                 // atexit handler
-void signalhandler(int signum);  // SIGINT/SIGTERM
+void signalhandler(int signum);  // SIGINT, SIGTERM, SIGHUP, SIGPIPE
 [[noreturn]] void runinteractive();
 [[noreturn]] void runoneshot();

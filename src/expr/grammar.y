@@ -194,9 +194,9 @@ unitexpr:
 int poolcount = 0;
 
 /* Released records kept for reuse. A record is too large for the C
-   library's per-thread cache, so each malloc and free of one took the slow
-   path of the allocator, several times for every definition that reduction
-   parses. Holds blocks only (no names); never more than sparerecords.
+   library's per-thread cache, so each malloc and free of one would take the
+   slow path of the allocator, several times for every definition that
+   reduction parses. Holds blocks only (no names); never more than sparerecords.
    Off under AddressSanitizer, so that a record used after its release is
    still caught there. */
 #if defined(__SANITIZE_ADDRESS__)

@@ -1,7 +1,7 @@
 // Output writers that copy conversion output to the log file, the pager
 // choice, fatal-on-failure allocation, growable text buffers and text width.
-// Owns no state: the writers read logfile, messages read progname, strwidth
-// reads utf8active and openpager reads pager (all in driver/state.h).
+// Owns only the SIGPIPE action saved while a pager is open; the writers read
+// logfile, messages progname, strwidth utf8active, openpager pager.
 #pragma once
 
 #include <cstddef>
@@ -45,7 +45,7 @@ char *dupnstr(const char *s, size_t n, const char *caller);
 
 // Screen columns of s: its byte length when utf8active is 0; otherwise the
 // count of UTF-16 code units of the decoded text, or -1 when s is not valid
-// UTF-8. Fatal on allocation failure with "(strwidth)".
+// UTF-8. Allocates nothing; cannot fail.
 int strwidth(const char *s);
 
 // Standard output, or a pipe to the pager command when standard output is a
