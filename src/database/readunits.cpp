@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -502,10 +503,19 @@ void replacechars(char *s)
   // Every sequence of the table begins with a byte of 0xC2 or more, and
   // nothing before the first such byte ever changes: most lines have none
   // and need no search at all.
-  while (*s && static_cast<unsigned char>(*s) < 0xC2)
-    s++;
-  if (!*s)
+  size_t n = strlen(s);
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t eight;
+    memcpy(&eight, s + i, sizeof eight);
+    if (eight & 0x8080808080808080u)
+      break;
+  }
+  while (i < n && static_cast<unsigned char>(s[i]) < 0xC2)
+    i++;
+  if (i == n)
     return;
+  s += i;
   for (const replacement &r : replacements) {
     char *found = strstr(s, r.sequence);
     if (!found)
@@ -596,9 +606,23 @@ int readunits(const char *path, FILE *errfile, int *unitcount,
       r.line--;
       len += strlen(buf + len);
     }
-    for (size_t i = 0; i < len; i++)
+    for (size_t i = 0; i < len; i++) {
+      // Eight printable ASCII bytes (0x20 to 0x7E, never a control
+      // character in any locale) are passed over at once.
+      if (len - i >= 8) {
+        uint64_t eight;
+        memcpy(&eight, buf + i, sizeof eight);
+        const uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+        uint64_t below = (eight - 0x20 * ones) & ~eight & highs;
+        uint64_t above = ((eight + (0x7F - 0x7E) * ones) | eight) & highs;
+        if (!below && !above) {
+          i += 7;
+          continue;
+        }
+      }
       if (control[static_cast<unsigned char>(buf[i])])
         buf[i] = ' ';
+    }
     char *text = buf;
     if (r.line == 1 && strncmp(text, "\xEF\xBB\xBF", 3) == 0)
       text += 3;
