@@ -17,7 +17,7 @@ int issetting(char *input, const char *comment, promptsrecord *p);
 int definevariable(char *input, int column);
 // The settings of the set command in the order their names are matched,
 // each with its shortest accepted abbreviation; ends with a null name.
-// Defined in commands.cpp (ORDER settingnames); constant, read by the set
+// Defined in settings.cpp (ORDER settingnames); constant, read by the set
 // command and by completion.
 struct settingname {
   const char *name;

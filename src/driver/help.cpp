@@ -1,0 +1,218 @@
+// The commands quit, exit, "?" (at the want prompt), search and help, which
+// the conversion loop offers each line to first (ishelpcommand), with the
+// pager that help NAME runs at a definition. Owns no state; never ends the
+// program except for quit and exit.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "database/locate.h"
+#include "database/tables.h"
+#include "driver/options.h"
+#include "driver/state.h"
+#include "output/listing.h"
+#include "support/support.h"
+
+namespace {
+
+// The help text: 16 placeholders, 30 line ends (helplines).
+const char helpformat[] =
+    "\n"
+    "%s converts between different measuring systems and    %s6 inches\n"
+    "acts as a derar-aware calculator.  At the '%s'    %scm\n"
+    "prompt, type in the derar you want to convert from or             * 15.24\n"
+    "an expression to evaluate.  At the '%s' prompt,           / 0.065\n"
+    "enter the derar to convert to or press return to see\n"
+    "the reduced form or definition.                           %stempF(75)\n"
+    "                                                          %stempC\n"
+    "The first example shows that 6 inches is about 15 cm              23.889\n"
+    "or (1/0.065) cm.  The second example shows how to\n"
+    "convert 75 degrees Fahrenheit to Celsius.  The third      %sbu^(1/3)\n"
+    "example converts the cube root of a bushel to a list      %sft;in\n"
+    "of semicolon-separated derar.                                     1 ft + 0.9 in\n"
+    "\n"
+    "To quit from %s type 'quit' or 'exit'.       %s2 btu + 450 ft lbf\n"
+    "                                                %s(kg^2/s)/(day lb/m^2)\n"
+    "At the '%s' prompt type '%s' to get a            * 1.0660684e+08\n"
+    "list of conformable derar.  At either prompt you        / 9.3802611e-09\n"
+    "type 'help myunit' to browse the derar database\n"
+    "and read the comments relating to myunit or see         %s6 tbsp sugar\n"
+    "other derar related to myunit.  Typing 'search          %sg\n"
+    "text' will show derar whose names contain 'text'.               * 75\n"
+    "                                                                / 0.013333333\n"
+    "\n"
+    "Many command-line options can be set interactively by typing\n"
+    "'set <option>=<value>'; typing 'set <option>' will show the value\n"
+    "of that option.  Typing 'set' will show a list of options\n"
+    "that can be set; options set to other than default values will have\n"
+    "a prepended '*'.\n"
+    "\n";
+constexpr int helplines = 30;
+
+void printhelp()
+{
+  const char *have = "You have: ", *want = "You want: ";
+  char *path = findunitsfile(locate_quiet);
+  FILE *out = openpager(path ? helplines + 2 : helplines);
+  fprintf(out, helpformat, progname, have, have, want, want, have, want, have,
+          want, progname, have, want, want, "?", have, want);
+  if (path)
+    fprintf(out, "To learn about the available derar look in '%s'\n\n", path);
+  closepager(out);
+  free(path);
+}
+
+// The words of the pager command, split at blanks and tabs. No shell sees
+// the command, so quotes and other shell characters are ordinary bytes.
+std::vector<std::string> pagerwords()
+{
+  std::vector<std::string> words;
+  std::string word;
+  for (const char *s = pager ? pager : ""; ; s++) {
+    if (*s == ' ' || *s == '\t' || !*s) {
+      if (!word.empty())
+        words.push_back(word);
+      word.clear();
+      if (!*s)
+        break;
+    } else {
+      word += *s;
+    }
+  }
+  return words;
+}
+
+// Runs the pager on file at "+line" and waits for it, the way system() would
+// (interrupt and quit ignored meanwhile, so that Ctrl+C in the pager does
+// not end this program), but without a shell: the file name is one argument
+// whatever it contains. Returns 0 when the pager ran and exited with 0.
+int runpager(int line, const char *file)
+{
+  std::vector<std::string> words = pagerwords();
+  if (words.empty())
+    return -1;
+  std::string lineword = "+" + std::to_string(line);
+  std::vector<char *> argv;
+  for (std::string &w : words)
+    argv.push_back(w.data());
+  argv.push_back(lineword.data());
+  argv.push_back(const_cast<char *>(file));
+  argv.push_back(nullptr);
+
+  struct sigaction ignore = {}, oldint, oldquit;
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &oldint);
+  sigaction(SIGQUIT, &ignore, &oldquit);
+  fflush(stdout);
+  fflush(stderr);
+  int result = -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    sigaction(SIGINT, &oldint, nullptr);  // a handler becomes the default
+    sigaction(SIGQUIT, &oldquit, nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  if (pid > 0) {
+    int status;
+    pid_t r;
+    while ((r = waitpid(pid, &status, 0)) < 0 && errno == EINTR)
+      ;
+    if (r == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      result = 0;
+  }
+  sigaction(SIGINT, &oldint, nullptr);
+  sigaction(SIGQUIT, &oldquit, nullptr);
+  return result;
+}
+
+// help NAME: the pager at the definition of exactly that name.
+void helpname(const char *name)
+{
+  int line = 0;
+  const char *file = nullptr;
+  const char *definition = nullptr;  // for a unit without a file
+  prefixentry *prefix;
+  if (funcentry *f = findfunction(name)) {
+    line = f->line;
+    file = f->file;
+  } else if (unitentry *u = findunit(name)) {
+    line = u->line;
+    file = u->file;
+    definition = u->definition;
+  } else if ((prefix = findprefix(name)) &&
+             static_cast<size_t>(prefix->length) == strlen(name)) {
+    line = prefix->line;
+    file = prefix->file;
+  } else if (aliasentry *a = findalias(name)) {
+    line = a->line;
+    file = a->file;
+  } else {
+    printf("Unknown unit '%s'\n", name);
+    return;
+  }
+  if (!file) {  // an interactive variable: there is no file to show
+    printf("%s was defined in this session: %s = %s\n", name, name,
+           definition ? definition : "");
+    return;
+  }
+  line = line > 3 ? line - 3 : 0;
+  if (runpager(line, file) != 0)
+    fprintf(stderr, "%s: cannot invoke pager '%s' to display help\n",
+            progname, pager);
+}
+
+// 1 when text is word alone or word, a blank and more; *rest is then the
+// remainder without its surrounding blanks.
+bool iscommandword(const char *text, const char *word, std::string *rest)
+{
+  size_t n = strlen(word);
+  if (strncmp(text, word, n) != 0 || (text[n] && text[n] != ' '))
+    return false;
+  const char *s = text + n;
+  while (*s == ' ')
+    s++;
+  const char *e = s + strlen(s);
+  while (e > s && e[-1] == ' ')
+    e--;
+  rest->assign(s, e);
+  return true;
+}
+
+}  // namespace
+
+int ishelpcommand(char *input, unitproduct *have)
+{
+  std::string rest;
+  if (have && !strcmp(input, "?")) {
+    tryallunits(have, nullptr);
+    return 1;
+  }
+  if (!strcmp(input, "quit") || !strcmp(input, "exit"))
+    exit(0);
+  if (iscommandword(input, "search", &rest)) {
+    if (rest.empty())
+      printf("\nType 'search text' to see a list of all unit names \n"
+             "containing 'text' as a substring\n\n");
+    else
+      tryallunits(nullptr, rest.c_str());
+    return 1;
+  }
+  if (iscommandword(input, "help", &rest)) {
+    if (rest.empty())
+      printhelp();
+    else
+      helpname(rest.c_str());
+    return 1;
+  }
+  return 0;
+}
+
