@@ -118,6 +118,14 @@ void indexunit(unitentry *u)
   *indexslot(u->name, hash) = indexentry{hash, u};
   unitindexcount++;
 }
+
+// Frees a unit's definition unless it is the first one, which lives in
+// the entry's own block right after the name.
+void freedefinition(unitentry *u)
+{
+  if (u->definition != u->name + strlen(u->name) + 1)
+    free(u->definition);
+}
 }  // namespace
 
 unitentry *findunit(const char *name)
@@ -225,13 +233,19 @@ int newunit(const char *name, const char *definition, int *count, int line,
               "%d of '%s'.\n",
               nameforerrors(), name, u->line, shown(u->file), line,
               shown(file));
-    free(u->definition);
+    freedefinition(u);
+    u->definition = dupstr(definition, "(newunit)");
   } else {
-    // The entry and its name in one block (a name never changes): one
-    // allocation fewer for every unit that start-up reads.
-    u = static_cast<unitentry *>(allocmem(sizeof *u + len + 1, "(newunit)"));
+    // The entry, its name and its first definition in one block: one
+    // allocation for every unit that start-up reads. A later definition
+    // gets a block of its own (freedefinition tells the two apart).
+    size_t dlen = strlen(definition);
+    u = static_cast<unitentry *>(
+        allocmem(sizeof *u + len + 1 + dlen + 1, "(newunit)"));
     u->name = reinterpret_cast<char *>(u + 1);
     memcpy(u->name, name, len + 1);
+    u->definition = u->name + len + 1;
+    memcpy(u->definition, definition, dlen + 1);
     unsigned h = unithash(name);
     u->next = unittable[h];
     unittable[h] = u;
@@ -239,7 +253,6 @@ int newunit(const char *name, const char *definition, int *count, int line,
     if (count)
       (*count)++;
   }
-  u->definition = dupstr(definition, "(newunit)");
   u->line = line;
   u->file = file;
   return status_ok;
@@ -353,7 +366,7 @@ void resettables()
     while (head) {
       unitentry *u = head;
       head = u->next;
-      free(u->definition);
+      freedefinition(u);
       free(u);  // and the name, which lives in the same block
     }
   for (prefixentry *&head : prefixtable)
