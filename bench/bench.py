@@ -66,10 +66,11 @@ class Runner:
         exe = os.path.join(self.a.build, "bench", name)
         result = self.path("gb_%s.json" % name)
         print("  google benchmark %s" % name, flush=True)
-        subprocess.run([exe, "--benchmark_repetitions=%d" % runs,
-                        "--benchmark_out=" + result,
-                        "--benchmark_out_format=json"], check=True,
-                       stdout=subprocess.DEVNULL)
+        with open(self.path("benchmark.log"), "a") as log:
+            subprocess.run([exe, "--benchmark_repetitions=%d" % runs,
+                            "--benchmark_out=" + result,
+                            "--benchmark_out_format=json"], check=True,
+                           stdout=log, stderr=log)
         per = {}
         scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
         for b in json.load(open(result))["benchmarks"]:

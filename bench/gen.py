@@ -109,6 +109,26 @@ print("%.8g" % ureg.parse_expression("3 ft").to("m").magnitude)
 """
 
 
+def logical_lines(path, depth=0):
+    """The lines of a definitions file as the reader sees them: backslash
+    continuations joined and every include directive replaced by the lines
+    of the file it names (relative to the including file), so that the
+    synthetic databases stand alone in another folder."""
+    text = open(path, encoding="utf-8", errors="surrogateescape").read()
+    text = text.replace("\r\n", "\n").replace("\\\n", "")
+    out = []
+    for line in text.split("\n"):
+        words = line.split("#", 1)[0].split()
+        if len(words) >= 2 and words[0] == "!include" and depth < 5:
+            name = words[1]
+            if not os.path.isabs(name):
+                name = os.path.join(os.path.dirname(path), name)
+            out += logical_lines(name, depth + 1)
+        else:
+            out.append(line)
+    return out
+
+
 def synthetic(source, factor, dest):
     """The bundled database followed by factor-1 copies of its unit lines,
     each copy's names given a suffix of its own (_dupb, _dupc, ...) so that
@@ -116,8 +136,7 @@ def synthetic(source, factor, dest):
     copy defines are renamed too, so every copy reduces like the original.
     Block directives are kept so that conditional units stay conditional;
     prefixes, functions, tables, lists and other directives stay single."""
-    lines = open(source, encoding="utf-8", errors="surrogateescape").read()
-    lines = lines.split("\n")
+    lines = logical_lines(source)
     names = set()
     for line in lines:
         text = line.split("#", 1)[0].strip()
