@@ -210,8 +210,11 @@ void repeatedkeyword(const char *word, const char *name, int line,
 
 funcentry *findfunction(const char *name)
 {
+  // The lexer asks for every name it reads. A bucket holds the names of
+  // one first byte, so the second byte settles most of them without a call.
   for (funcentry *f = functable[prefixhash(name)]; f; f = f->next)
-    if (strcmp(f->name, name) == 0)
+    if (f->name[0] == name[0] && (!name[0] || f->name[1] == name[1]) &&
+        strcmp(f->name, name) == 0)
       return f;
   return nullptr;
 }
