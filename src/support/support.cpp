@@ -157,7 +157,10 @@ char *dupnstr(const char *s, size_t n, const char *caller)
     allocfailure(caller ? caller : "(dupnstr)");
   size_t len = strnlen(s, n);
   memcpy(p, s, len);
-  memset(p + len, 0, n + 1 - len);
+  if (len == n)
+    p[n] = '\0';  // the usual case: only the terminator is left to clear
+  else
+    memset(p + len, 0, n + 1 - len);
   return p;
 }
 
