@@ -148,9 +148,10 @@ prefixentry *findprefix(const char *text)
 
 aliasentry *findalias(const char *name)
 {
-  // Asked for every input line: the first byte settles most lists.
+  // Asked for every input line: the first two bytes settle most lists.
   for (aliasentry *a = aliaslist; a; a = a->next)
-    if (a->name[0] == name[0] && strcmp(a->name, name) == 0)
+    if (a->name[0] == name[0] && (!name[0] || a->name[1] == name[1]) &&
+        strcmp(a->name, name) == 0)
       return a;
   return nullptr;
 }
