@@ -51,7 +51,7 @@ class InFolder : public ::testing::Test {
 
   void SetUp() override
   {
-    char pattern[] = "/tmp/gorva-audit-XXXXXX";
+    char pattern[] = "/tmp/gorva-path-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir = pattern;
     oldcwd = fs::current_path();
