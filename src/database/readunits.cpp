@@ -520,7 +520,7 @@ void replacechars(char *s)
     char *found = strstr(s, r.sequence);
     if (!found)
       continue;
-    size_t n = strlen(r.sequence);
+    size_t seqlen = strlen(r.sequence);
     char *out = found;
     char *in = found;
     while (found) {
@@ -528,7 +528,7 @@ void replacechars(char *s)
       out += found - in;
       if (r.by)
         *out++ = r.by;
-      in = found + n;
+      in = found + seqlen;
       found = strstr(in, r.sequence);
     }
     memmove(out, in, strlen(in) + 1);
