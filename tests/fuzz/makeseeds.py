@@ -46,10 +46,12 @@ def cases():
             yield " ".join(args), blocks
 
 
+# The fuzzers run in build-fuzz/, so the seeds name the checkout's files
+# relative to it and stay valid in any clone.
 def substitute(text):
-    return (text.replace("$FIXTURES", os.path.join(SOURCE, "tests", "fixtures"))
-                .replace("$DATA", os.path.join(SOURCE, "data"))
-                .replace("$SOURCE", SOURCE).replace("$TMP", "/tmp")
+    return (text.replace("$FIXTURES", "../tests/fixtures")
+                .replace("$DATA", "../data")
+                .replace("$SOURCE", "..").replace("$TMP", "/tmp")
                 .replace("$HOME", "/tmp"))
 
 
