@@ -1,7 +1,14 @@
 // The line editor on top of libedit's readline-compatible interface, and
 // its inert stand-in for builds without libedit. Owns the file-static
 // editing state below (decision, end of input, history file name, the
-// matches of one completion); reads nothing of Gorva's own state.
+// matches of one completion, the table of libedit's entry points); reads
+// nothing of Gorva's own state.
+//
+// libedit is not linked: it and the libraries it pulls in (libtinfo, libbsd,
+// libmd) would be loaded by every run, one-shot and piped runs included,
+// which never edit. lineeditstart loads it with dlopen only once it has
+// decided to edit, and reaches every function and variable through the
+// pointers of the table; the header still supplies the types.
 #include "platform/lineedit.h"
 
 #include <csignal>
@@ -10,6 +17,7 @@
 
 #ifdef GORVA_HAVE_LIBEDIT
 #include <cstdio>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <editline/readline.h>
@@ -30,6 +38,62 @@ volatile sig_atomic_t inread;  // 1 while blocked in the editor's read
 bool registered = false;       // lineeditsave is registered with atexit
 std::string breaks;            // word break characters handed to libedit
 
+// Every libedit symbol this file uses. Each becomes a member of the same
+// name holding its address: a function pointer for a function, a pointer to
+// the variable for a variable (so *ed->rl_point is libedit's rl_point).
+#define GORVA_LIBEDIT_SYMBOLS(X)                                                \
+  X(readline) X(add_history) X(clear_history) X(history_get) X(read_history)    \
+  X(write_history) X(stifle_history) X(using_history) X(rl_initialize)         \
+  X(rl_completion_matches) X(history_base) X(history_length) X(rl_instream)    \
+  X(rl_outstream) X(rl_line_buffer) X(rl_point) X(rl_readline_name)            \
+  X(rl_basic_word_break_characters) X(rl_attempted_completion_function)        \
+  X(rl_attempted_completion_over)
+
+struct libeditapi {
+#define GORVA_LIBEDIT_SLOT(name) decltype(&::name) name = nullptr;
+  GORVA_LIBEDIT_SYMBOLS(GORVA_LIBEDIT_SLOT)
+#undef GORVA_LIBEDIT_SLOT
+};
+
+libeditapi edtable;              // filled by loadlibedit
+const libeditapi *ed = nullptr;  // &edtable once every symbol is bound
+bool triedload = false;          // loadlibedit has run
+
+// Stores the address of symbol name of the library at handle into *slot.
+// False when the library lacks it.
+template <typename T>
+bool bindsymbol(void *handle, const char *name, T *slot)
+{
+  void *address = dlsym(handle, name);
+  if (!address)
+    return false;
+  *slot = reinterpret_cast<T>(address);
+  return true;
+}
+
+// Loads libedit on the first call and binds every symbol; returns the table,
+// or null when the library or any symbol is missing (then editing stays off
+// and input is read as from a pipe; no message, the program works without).
+// Later calls return the first answer. The library is never unloaded: the
+// atexit handler, a signal handler and the leak checker at exit may still
+// run its code or look at its allocations.
+const libeditapi *loadlibedit()
+{
+  if (triedload)
+    return ed;
+  triedload = true;
+  void *handle = dlopen("libedit.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (!handle)
+    return nullptr;
+  bool complete = true;
+#define GORVA_LIBEDIT_BIND(name) complete = bindsymbol(handle, #name, &edtable.name) && complete;
+  GORVA_LIBEDIT_SYMBOLS(GORVA_LIBEDIT_BIND)
+#undef GORVA_LIBEDIT_BIND
+  if (complete)
+    ed = &edtable;
+  return ed;
+}
+
 // Hands the matches over one by one; libedit frees each text.
 char *nextmatch(const char *, int state)
 {
@@ -42,33 +106,35 @@ char *nextmatch(const char *, int state)
 }
 
 // Tab: the caller's generator over the word before the cursor. Never falls
-// back to file names.
+// back to file names. Only libedit calls it, so ed is set.
 char **attemptcompletion(const char *text, int, int)
 {
-  rl_attempted_completion_over = 1;
+  *ed->rl_attempted_completion_over = 1;
   found.clear();
   if (!completefn)
     return nullptr;
   // libedit counts start and end in characters of its wide buffer; the
   // byte offsets come from rl_point (bytes) and the word's own length.
   size_t n = strlen(text);
-  const char *line = rl_line_buffer;
-  size_t point = rl_point > 0 ? static_cast<size_t>(rl_point) : 0;
+  const char *line = *ed->rl_line_buffer;
+  int rlpoint = *ed->rl_point;
+  size_t point = rlpoint > 0 ? static_cast<size_t>(rlpoint) : 0;
   if (line && point >= n && point <= strlen(line) && memcmp(line + point - n, text, n) == 0)
     completefn(line, static_cast<int>(point - n), static_cast<int>(point), &found);
   else
     completefn(text, 0, static_cast<int>(n), &found);
   if (found.empty())
     return nullptr;
-  return rl_completion_matches(text, nextmatch);
+  return ed->rl_completion_matches(text, nextmatch);
 }
 
 // The last history line after the file was loaded, for the repeat test.
 void rememberlastloaded()
 {
-  if (history_length <= 0)
+  int length = *ed->history_length;
+  if (length <= 0)
     return;
-  if (HIST_ENTRY *h = history_get(history_base + history_length - 1))
+  if (HIST_ENTRY *h = ed->history_get(*ed->history_base + length - 1))
     if (h->line)
       lastline = h->line;
 }
@@ -90,22 +156,25 @@ int lineeditstart(const char *historypath, const char *wordbreaks,
 #ifdef GORVA_HAVE_LIBEDIT
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
     return editing;
+  // Only here, with editing wanted, is libedit loaded.
+  if (!loadlibedit())
+    return editing;
   breaks = wordbreaks ? wordbreaks : " ";
   completefn = completer;
   // The name selects "gorva:" lines of ~/.editrc; it must be set before
   // libedit reads that file in rl_initialize.
-  rl_readline_name = "gorva";
-  rl_instream = stdin;
-  rl_outstream = stdout;
-  rl_attempted_completion_function = attemptcompletion;
-  rl_basic_word_break_characters = breaks.c_str();
-  if (rl_initialize() != 0)
+  *ed->rl_readline_name = "gorva";
+  *ed->rl_instream = stdin;
+  *ed->rl_outstream = stdout;
+  *ed->rl_attempted_completion_function = attemptcompletion;
+  *ed->rl_basic_word_break_characters = breaks.c_str();
+  if (ed->rl_initialize() != 0)
     return editing;
-  using_history();
-  stifle_history(lineedithistorysize);
+  ed->using_history();
+  ed->stifle_history(lineedithistorysize);
   historyfile = historypath ? historypath : "";
   if (!historyfile.empty()) {
-    read_history(historyfile.c_str());  // a missing file is a first run
+    ed->read_history(historyfile.c_str());  // a missing file is a first run
     rememberlastloaded();
   }
   if (!registered) {
@@ -128,7 +197,7 @@ int lineeditread(const char *prompt, std::string *line)
     return 0;
 #ifdef GORVA_HAVE_LIBEDIT
   inread = 1;
-  char *s = readline(prompt);
+  char *s = ed->readline(prompt);
   inread = 0;
   if (!s) {
     atend = true;
@@ -148,7 +217,7 @@ void lineeditremember(const std::string &line)
   if (editing != 1 || line.find_first_not_of(" \t") == std::string::npos || line == lastline)
     return;
 #ifdef GORVA_HAVE_LIBEDIT
-  add_history(line.c_str());
+  ed->add_history(line.c_str());
 #endif
   lastline = line;
 }
@@ -160,7 +229,7 @@ void lineeditsave()
 #ifdef GORVA_HAVE_LIBEDIT
   // The result is ignored: a history file that cannot be written is
   // skipped without a word, it must never stop the program from ending.
-  write_history(historyfile.c_str());
+  ed->write_history(historyfile.c_str());
 #endif
 }
 
@@ -173,8 +242,9 @@ void lineeditsignalsave()
 void resetlineedit()
 {
 #ifdef GORVA_HAVE_LIBEDIT
+  // The library stays loaded and bound: a later lineeditstart reuses it.
   if (editing == 1)
-    clear_history();
+    ed->clear_history();
 #endif
   editing = -1;
   atend = false;

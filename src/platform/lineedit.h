@@ -22,7 +22,8 @@ enum { lineedithistorysize = 500 };
 int lineediting();
 
 // Decides once whether to edit: only when standard input and standard
-// output are both terminals and libedit is built in. Then reads the user's
+// output are both terminals, libedit is built in and libedit.so.2 loads
+// with every symbol used (else editing is off, silently). Then reads the user's
 // editrc bindings, loads the history file (historypath null or empty: no
 // file; a missing or unreadable file is skipped) and registers an exit
 // handler that writes it back. Returns lineediting(). Later calls change
