@@ -23,18 +23,9 @@
 
 namespace {
 
-class Algebra : public ::testing::Test {
- protected:
-  static void SetUpTestSuite()
-  {
-    ASSERT_EQ(testsupport::loadfixture(GORVA_FIXTURES "/engine/algebra.gorva"), status_ok);
-  }
-  static void TearDownTestSuite() { testsupport::unloadfixture(); }
-  void SetUp() override
-  {
-    resetreduce();
-    resetsettings();
-  }
+class Algebra : public testsupport::fixturesuite<Algebra> {
+ public:
+  static constexpr const char *fixture = GORVA_FIXTURES "/engine/algebra.gorva";
 };
 
 // A record holding fresh copies of the given names.

@@ -19,18 +19,9 @@
 
 namespace {
 
-class Nonlinear : public ::testing::Test {
- protected:
-  static void SetUpTestSuite()
-  {
-    ASSERT_EQ(testsupport::loadfixture(GORVA_FIXTURES "/engine/algebra.gorva"), status_ok);
-  }
-  static void TearDownTestSuite() { testsupport::unloadfixture(); }
-  void SetUp() override
-  {
-    resetreduce();
-    resetsettings();
-  }
+class Nonlinear : public testsupport::fixturesuite<Nonlinear> {
+ public:
+  static constexpr const char *fixture = GORVA_FIXTURES "/engine/algebra.gorva";
 };
 
 // Outcome of one evaluation: status, factor and the reduced names.

@@ -3,6 +3,8 @@
 // Touches the tables, the settings and the number format (all reset here).
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,6 +14,7 @@
 #include "database/tables.h"
 #include "driver/state.h"
 #include "output/numformat.h"
+#include "support/status.h"
 
 namespace testsupport {
 
@@ -51,5 +54,19 @@ inline void unloadfixture()
   resettables();
   resetreduce();
 }
+
+// A suite over the fixture database T::fixture, read once for the suite;
+// every test starts from a clean reduction state and default settings.
+template <class T>
+class fixturesuite : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_EQ(loadfixture(T::fixture), status_ok); }
+  static void TearDownTestSuite() { unloadfixture(); }
+  void SetUp() override
+  {
+    resetreduce();
+    resetsettings();
+  }
+};
 
 }  // namespace testsupport
