@@ -2,6 +2,8 @@
 // settings, utf8active, localename and the tables.
 #include "benchdb.h"
 
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -38,4 +40,15 @@ void loaddatabase(bool read)
     fprintf(stderr, "cannot read %s\n", benchdatabase());
     exit(1);
   }
+}
+
+int runoverdatabase(int argc, char **argv)
+{
+  loaddatabase();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }

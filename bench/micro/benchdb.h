@@ -11,3 +11,8 @@ const char *benchdatabase();
 // run, and (unless read is false) reads benchdatabase(). Exits with status 1
 // when the file cannot be read.
 void loaddatabase(bool read = true);
+
+// The main program of a benchmark that works on the loaded database:
+// loaddatabase(), then every benchmark registered (and selected by the
+// command line). Returns the exit status.
+int runoverdatabase(int argc, char **argv);

@@ -56,11 +56,5 @@ BENCHMARK(BM_tryallunits_search)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-  loaddatabase();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return runoverdatabase(argc, argv);
 }

@@ -44,11 +44,5 @@ BENCHMARK(BM_parsenormalize)
 
 int main(int argc, char **argv)
 {
-  loaddatabase();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return runoverdatabase(argc, argv);
 }
