@@ -98,7 +98,8 @@ int runpager(int line, const char *file)
   std::vector<std::string> words = pagerwords();
   if (words.empty())
     return -1;
-  std::string lineword = "+" + std::to_string(line);
+  std::string lineword = "+";
+  lineword += std::to_string(line);
   std::vector<char *> argv;
   for (std::string &w : words)
     argv.push_back(w.data());

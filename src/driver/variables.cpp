@@ -32,8 +32,10 @@ void appendnamelist(std::string *s, char *const *list)
     while (j < names.size() && !strcmp(names[i], names[j]))
       j++;
     *s += names[i];
-    if (j - i > 1)
-      *s += "^" + std::to_string(j - i);
+    if (j - i > 1) {
+      *s += '^';
+      *s += std::to_string(j - i);
+    }
     *s += ' ';
     i = j;
   }
