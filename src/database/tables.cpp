@@ -105,7 +105,9 @@ void indexunit(unitentry *u)
   if (2 * (unitindexcount + 1) > unitindexsize) {
     indexentry *old = unitindex;
     size_t oldsize = unitindexsize;
-    unitindexsize = oldsize ? 2 * oldsize : 1024;
+    // The first size holds the few thousand units of a whole database
+    // without rehashing on the way.
+    unitindexsize = oldsize ? 2 * oldsize : 8192;
     unitindex = static_cast<indexentry *>(
         allocmem(unitindexsize * sizeof *unitindex, "(newunit)"));
     memset(unitindex, 0, unitindexsize * sizeof *unitindex);
