@@ -55,26 +55,8 @@ struct record {
   }
 };
 
-// The names of a list, nullname slots left out, joined by blanks.
-std::string names(char *const *list)
-{
-  std::string s;
-  for (; *list; list++) {
-    if (*list == nullname)
-      continue;
-    if (!s.empty())
-      s += ' ';
-    s += *list;
-  }
-  return s;
-}
-
-// "num / den" with nullname slots left out; "" for a plain number.
-std::string shape(const unitproduct &u)
-{
-  std::string n = names(u.numerator), d = names(u.denominator);
-  return d.empty() ? n : n + " / " + d;
-}
+using testsupport::names;
+using testsupport::shape;
 
 int countnullnames(char *const *list)
 {

@@ -31,18 +31,6 @@ struct outcome {
   std::string shape;
 };
 
-std::string names(char *const *list)
-{
-  std::string s;
-  for (; *list; list++) {
-    if (*list == nullname)
-      continue;
-    if (!s.empty())
-      s += ' ';
-    s += *list;
-  }
-  return s;
-}
 
 // applynonlinear of the named entry to the parsed argument, checking that
 // the binding and the pool are as they were afterwards.
@@ -62,8 +50,7 @@ outcome apply(const char *fun, const char *arg, int direction,
     EXPECT_EQ(normalizeunit(&u), status_ok);
   }
   r.factor = u.factor;
-  std::string n = names(u.numerator), d = names(u.denominator);
-  r.shape = d.empty() ? n : n + " / " + d;
+  r.shape = testsupport::shape(u);
   releasenames(&u);
   EXPECT_EQ(boundparameter, nullptr) << fun << "(" << arg << ")";
   EXPECT_EQ(boundargument, nullptr) << fun << "(" << arg << ")";

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "algebra/reduce.h"
+#include "algebra/unitproduct.h"
 #include "database/readunits.h"
 #include "database/tables.h"
 #include "driver/state.h"
@@ -35,6 +36,27 @@ struct errorstream {
     return std::string(buf, len);
   }
 };
+
+// The names of a list, nullname slots left out, joined by blanks.
+inline std::string names(char *const *list)
+{
+  std::string s;
+  for (; *list; list++) {
+    if (*list == nullname)
+      continue;
+    if (!s.empty())
+      s += ' ';
+    s += *list;
+  }
+  return s;
+}
+
+// "num / den" with nullname slots left out; "" for a plain number.
+inline std::string shape(const unitproduct &u)
+{
+  std::string n = names(u.numerator), d = names(u.denominator);
+  return d.empty() ? n : n + " / " + d;
+}
 
 // Empties the tables and the reduction state, sets the default settings and
 // number format, and reads one fixture database. Returns readunits' status.
