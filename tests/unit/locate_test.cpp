@@ -164,6 +164,13 @@ TEST_F(LocateTest, ProgramPathFallbackThroughPath)
   EXPECT_EQ(take(findprogrampath("here")), "here");
   unsetenv("PATH");
   EXPECT_EQ(findprogrampath("prog"), nullptr);
+  // A PATH that is set but empty names no folder at all: "here" in the
+  // current folder must not be taken for the program looked for, while an
+  // empty entry inside a longer PATH still means the current folder.
+  setenv("PATH", "", 1);
+  EXPECT_EQ(findprogrampath("here"), nullptr);
+  setenv("PATH", (path("none") + ":").c_str(), 1);
+  EXPECT_EQ(take(findprogrampath("here")), "here");
 }
 
 TEST_F(LocateTest, HomeDirectoryChoices)
