@@ -151,18 +151,8 @@ int reduceproduct(unitproduct *u, int list)
       unitproduct local;
       if (parsedefinition(&local, text) != status_ok)
         return 4;
-      int st;
-      if (list == 0) {
-        u->factor *= local.factor;
-        st = appendnames(u->numerator, local.numerator);
-        if (st == status_ok)
-          st = appendnames(u->denominator, local.denominator);
-      } else {
-        u->factor /= local.factor;
-        st = appendnames(u->numerator, local.denominator);
-        if (st == status_ok)
-          st = appendnames(u->denominator, local.numerator);
-      }
+      // A name of the denominator brings its value in upside down.
+      int st = list == 0 ? unitmul(u, &local) : unitdiv(u, &local);
       releasenames(&local);
       if (st != status_ok)
         return 4;

@@ -144,10 +144,7 @@ int tableinverse(unitproduct *arg, const funcentry *fun)
   int st = parsetableunit(&unit, fun);
   if (st != status_ok)
     return st;
-  arg->factor /= unit.factor;
-  st = appendnames(arg->numerator, unit.denominator);
-  if (st == status_ok)
-    st = appendnames(arg->denominator, unit.numerator);
+  st = unitdiv(arg, &unit);
   releasenames(&unit);
   if (st != status_ok)
     return st;
