@@ -114,6 +114,18 @@ void printboundderar(const functype *ft, int hasderar, double number)
     teeputs(" *");
   teeprintf(" %s", ft->derar);
 }
+// Ends the first line of a conformability report and starts the second,
+// which names text in verbose form.
+void printconformbreak(const char *text)
+{
+  if (settings.verbose == 2)
+    teeprintf("\n\t%s = ", text);
+  else if (settings.verbose == 1)
+    teeputs("\n\t");
+  else
+    teeputchar('\n');
+}
+
 }  // namespace
 
 char *buildunitstr(const unitproduct *u)
@@ -143,12 +155,7 @@ void printconformerror(const char *havestr, unitproduct *have,
   else if (settings.verbose == 1)
     teeputchar('\t');
   printproduct(have);
-  if (settings.verbose == 2)
-    teeprintf("\n\t%s = ", wantstr);
-  else if (settings.verbose == 1)
-    teeputs("\n\t");
-  else
-    teeputchar('\n');
+  printconformbreak(wantstr);
   printproduct(want);
   teeputchar('\n');
 }
@@ -291,12 +298,7 @@ int printfuncconversion(const char *havestr, unitproduct *have,
     normalizeunit(&shown);
     printproduct(&shown);
     releasenames(&shown);
-    if (settings.verbose == 2)
-      teeprintf("\n\t%s = ", dim);
-    else if (settings.verbose == 1)
-      teeputs("\n\t");
-    else
-      teeputchar('\n');
+    printconformbreak(dim);
     resetunit(&shown);
     if (parseexpr(&shown, *dim ? dim : "1", nullptr, nullptr) == status_ok)
       normalizeunit(&shown);
