@@ -14,6 +14,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "database/tables.h"
 #include "driver/state.h"
 #include "support/status.h"
@@ -96,6 +100,87 @@ char *readphysicalline(char *buf, int size, FILE *file)
   return buf;
 }
 
+// Bytes that may be read past the end of a line's text: the line source
+// keeps this many initialised bytes after what it has read.
+enum : size_t { overread = 16 };
+
+// The bytes at the start of s[0..n) that are printable ASCII other than
+// '#': the bytes a definition line is mostly made of, which the reader's
+// pass over each line need not look at one by one. s[n..n+overread) must
+// be readable (their values do not matter).
+size_t plainrun(const char *s, size_t n)
+{
+  size_t i = 0;
+#if defined(__SSE2__)
+  static_assert(overread >= 16, "one vector past the text");
+  const __m128i space = _mm_set1_epi8(0x20);
+  const __m128i del = _mm_set1_epi8(0x7F);
+  const __m128i hash = _mm_set1_epi8('#');
+  for (; i < n; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+    // Signed comparison: bytes of 0x80 and up are below the space too.
+    __m128i odd = _mm_or_si128(
+        _mm_cmplt_epi8(v, space),
+        _mm_or_si128(_mm_cmpeq_epi8(v, del), _mm_cmpeq_epi8(v, hash)));
+    if (int mask = _mm_movemask_epi8(odd)) {
+      size_t at = i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+      return at < n ? at : n;
+    }
+  }
+  return n;
+#else
+  for (; i < n; i++) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x20 || c >= 0x7F || c == '#')
+      break;
+  }
+  return i;
+#endif
+}
+
+// The first byte at or after s that is not a space; s lies in a line of a
+// line source, which may be read up to overread bytes past its end. The
+// blanks that align definitions in columns are most of a line's bytes.
+char *skipspaces(char *s)
+{
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(' ');
+  for (;; s += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+    unsigned others =
+        ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, space))) &
+        0xFFFFu;
+    if (others)  // the terminator at the latest
+      return s + __builtin_ctz(others);
+  }
+#else
+  while (*s == ' ')
+    s++;
+  return s;
+#endif
+}
+
+// The first blank or terminator at or after s, which lies in a line of a
+// line source (see skipspaces).
+char *wordend(char *s)
+{
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(' ');
+  const __m128i zero = _mm_setzero_si128();
+  for (;; s += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+    unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(v, space), _mm_cmpeq_epi8(v, zero))));
+    if (ends)
+      return s + __builtin_ctz(ends);
+  }
+#else
+  while (*s && *s != ' ')
+    s++;
+  return s;
+#endif
+}
+
 // One blank-delimited word of a line (blanks are spaces: control
 // characters have become spaces before words are taken).
 struct word {
@@ -110,11 +195,12 @@ word nextword(char *s)
   word w{nullptr, 0, nullptr};
   if (!s)
     return w;
-  s += strspn(s, " ");
+  while (*s == ' ')  // seldom more than one
+    s++;
   if (!*s)
     return w;
   w.start = s;
-  w.length = strcspn(s, " ");
+  w.length = static_cast<size_t>(wordend(s) - s);
   char *after = s + w.length;
   if (*after == ' ' && after[1])
     w.rest = after + 1;
@@ -142,6 +228,131 @@ bool inlist(const char *value, char *list)
     if (w.length == len && strncmp(w.start, value, len) == 0)
       return true;
   return false;
+}
+
+// A definitions file read in large blocks and cut into logical lines in
+// place, so that each byte is copied once from the kernel and scanned a few
+// times in all (a line at a time through stdio took most of start-up).
+// The buffer holds at most one block and the logical line being assembled;
+// a line longer than that grows it. Physical lines obey what
+// readlogicalline gives for a stream: CR LF reads as LF, a backslash right
+// before a line end joins the next line, a backslash that is the file's
+// last byte is dropped.
+class linesource {
+ public:
+  explicit linesource(FILE *file)
+      : file_(file),
+        data_(static_cast<char *>(allocmem(blocksize, "(readunits)"))),
+        capacity_(blocksize)
+  {
+    memset(data_, 0, overread);
+  }
+  linesource(const linesource &) = delete;
+  linesource &operator=(const linesource &) = delete;
+  ~linesource() { free(data_); }
+
+  // The next logical line, terminated, with its line end (if it had one)
+  // kept as '\n'; *length receives its bytes. NUL bytes of the file stay in
+  // the text (the caller blanks control characters). Null at end of file.
+  // *linecount counts physical lines as readlogicalline does.
+  char *next(int *linecount, size_t *length);
+
+ private:
+  // Moves the line being assembled to the front, grows the buffer when the
+  // line fills it, and reads another block. False at end of file.
+  bool fill();
+
+  // A line stays where it was read; only the lines joined to it move.
+  // When its terminator must go on the first byte of the next line, that
+  // byte is kept aside and put back when the next line is asked for.
+  // 16 KiB: every page of buffer touched costs about as much as the
+  // read calls a smaller block adds.
+  enum : size_t { blocksize = 16 * 1024 };
+  FILE *file_;
+  char *data_;
+  size_t capacity_;     // bytes of data_
+  size_t line_ = 0;     // start of the logical line being assembled
+  size_t out_ = 0;      // end of its text so far (out_ <= scan_)
+  size_t scan_ = 0;     // first byte not yet taken into a line
+  size_t end_ = 0;      // end of the bytes read
+  bool eof_ = false;
+  bool held_ = false;   // data_[heldat_] holds a terminator, not heldbyte_
+  size_t heldat_ = 0;
+  char heldbyte_ = 0;
+};
+
+bool linesource::fill()
+{
+  if (eof_)
+    return false;
+  if (line_ > 0) {
+    memmove(data_, data_ + line_, end_ - line_);
+    out_ -= line_;
+    scan_ -= line_;
+    end_ -= line_;
+    line_ = 0;
+  }
+  if (capacity_ - end_ < blocksize / 2 + overread) {
+    size_t grown = capacity_ * 2;
+    data_ = static_cast<char *>(reallocmem(data_, grown, "(readunits)"));
+    capacity_ = grown;
+  }
+  size_t got = fread(data_ + end_, 1, capacity_ - overread - end_, file_);
+  end_ += got;
+  memset(data_ + end_, 0, overread);
+  if (got == 0)
+    eof_ = true;
+  return got > 0;
+}
+
+char *linesource::next(int *linecount, size_t *length)
+{
+  if (held_) {
+    data_[heldat_] = heldbyte_;
+    held_ = false;
+  }
+  line_ = out_ = scan_;
+  if (scan_ == end_ && !fill())
+    return nullptr;
+  (*linecount)++;
+  for (;;) {
+    char *newline;
+    size_t from = scan_;  // bytes before from hold no line end
+    while (!(newline = static_cast<char *>(
+                 memchr(data_ + from, '\n', end_ - from)))) {
+      size_t searched = end_ - scan_;
+      if (!fill())
+        break;
+      from = scan_ + searched;
+    }
+    size_t stop = newline ? static_cast<size_t>(newline - data_) : end_;
+    size_t n = stop - scan_;
+    if (newline && n > 0 && data_[stop - 1] == '\r')
+      n--;
+    if (out_ != scan_)
+      memmove(data_ + out_, data_ + scan_, n);
+    out_ += n;
+    scan_ = newline ? stop + 1 : end_;
+    bool joined = out_ > line_ && data_[out_ - 1] == '\\';
+    if (newline && joined) {
+      out_--;
+      (*linecount)++;
+      continue;
+    }
+    if (joined)  // the file's last byte
+      out_--;
+    else if (newline)
+      data_[out_++] = '\n';
+    break;
+  }
+  if (out_ == scan_) {
+    held_ = true;
+    heldat_ = out_;
+    heldbyte_ = data_[out_];
+  }
+  data_[out_] = '\0';
+  *length = out_ - line_;
+  return data_ + line_;
 }
 
 // The state of one file being read; an included file gets its own, so
@@ -371,7 +582,8 @@ int directive(reader &r, char *text)
 }
 
 // A definition line. Returns status_memory when reading must stop.
-int definitionline(reader &r, char *text)
+// The definition line's text ends at end.
+int definitionline(reader &r, char *text, char *end)
 {
   if (r.skipping())
     return status_ok;
@@ -380,8 +592,13 @@ int definitionline(reader &r, char *text)
     return status_ok;
   char *definition = w.rest;
   char *name = terminate(w);
-  if (definition)
-    stripblanks(definition);
+  if (definition) {
+    // stripblanks, knowing where the text ends and moving nothing.
+    definition = skipspaces(definition);
+    while (end > definition && end[-1] == ' ')
+      end--;
+    *end = '\0';
+  }
   int redefine = 0;
   if (*name == '+') {
     name++;
@@ -405,15 +622,16 @@ int definitionline(reader &r, char *text)
   }
 
   int st;
-  if (name[strlen(name) - 1] == '-') {
+  size_t namelength = w.length - static_cast<size_t>(redefine);
+  if (name[namelength - 1] == '-') {
     st = newprefix(name, definition, &r.prefixes, r.line, r.filename,
                    r.errfile, redefine);
-  } else if (strchr(name, '[')) {
+  } else if (memchr(name, '[', namelength)) {
     st = newtable(name, definition, &r.functions, r.line, r.filename,
                   r.errfile, redefine);
     if (st == status_memory)
       return st;
-  } else if (strchr(name, '(')) {
+  } else if (memchr(name, '(', namelength)) {
     st = newfunction(name, definition, &r.functions, r.line, r.filename,
                      r.errfile, redefine);
   } else {
@@ -468,6 +686,13 @@ static_assert(sizeof replacements / sizeof replacements[0] == 28,
               "28 replaced characters");
 }  // namespace
 
+namespace {
+uint64_t pairbit(unsigned char lead, unsigned char second)
+{
+  return uint64_t{1} << ((lead * 7u + second) & 63);
+}
+}  // namespace
+
 char *readlogicalline(char *buf, int capacity, FILE *file, int *linecount)
 {
   if (!readphysicalline(buf, capacity, file))
@@ -516,7 +741,20 @@ void replacechars(char *s)
   if (i == n)
     return;
   s += i;
+  // The pairs of lead and second byte the text holds, as a 64-bit filter:
+  // a sequence whose pair is absent cannot be there, and most lines hold
+  // one or two of the table's pairs (strstr for each of 28 sequences was
+  // most of the work).
+  uint64_t pairs = 0;
+  for (const unsigned char *p = reinterpret_cast<unsigned char *>(s); p[0];
+       p++)
+    if (p[0] >= 0xC2)
+      pairs |= pairbit(p[0], p[1]);
   for (const replacement &r : replacements) {
+    const unsigned char *seq =
+        reinterpret_cast<const unsigned char *>(r.sequence);
+    if (!(pairs & pairbit(seq[0], seq[1])))
+      continue;
     char *found = strstr(s, r.sequence);
     if (!found)
       continue;
@@ -572,9 +810,6 @@ int readunits(const char *path, FILE *errfile, int *unitcount,
     return status_cannot_open;
   }
 
-  char *buf = nullptr;
-  int capacity = 0;
-  growbuffer(&buf, &capacity);
   reader r;
   r.path = path;
   r.filename = keepfilename(path);
@@ -592,54 +827,48 @@ int readunits(const char *path, FILE *errfile, int *unitcount,
     control[c] = iscntrl(c) != 0;
 
   int st = status_ok;
-  while (!feof(file)) {
-    if (!readlogicalline(buf, capacity, file, &r.line))
-      break;
-    size_t len = strlen(buf);
-    // A physical line longer than the buffer: grow it and read on. The
-    // extra read continues the same physical line.
-    while ((len == 0 || buf[len - 1] != '\n') && !feof(file)) {
-      growbuffer(&buf, &capacity);
-      if (!readlogicalline(buf + len, capacity - static_cast<int>(len), file,
-                           &r.line))
+  linesource lines(file);
+  size_t len;
+  while (char *buf = lines.next(&r.line, &len)) {
+    // One pass blanks the control characters (NUL bytes and the line end
+    // among them), finds the comment, and notes whether any byte is not
+    // ASCII: only such a line needs the UTF-8 check and the replacements.
+    bool ascii = true;
+    size_t i = 0;
+    if (r.line == 1 && len >= 3 && memcmp(buf, "\xEF\xBB\xBF", 3) == 0)
+      i = 3;
+    char *text = buf + i;
+    for (;;) {
+      i += plainrun(buf + i, len - i);
+      if (i == len)
         break;
-      r.line--;
-      len += strlen(buf + len);
-    }
-    for (size_t i = 0; i < len; i++) {
-      // Eight printable ASCII bytes (0x20 to 0x7E, never a control
-      // character in any locale) are passed over at once.
-      if (len - i >= 8) {
-        uint64_t eight;
-        memcpy(&eight, buf + i, sizeof eight);
-        const uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
-        uint64_t below = (eight - 0x20 * ones) & ~eight & highs;
-        uint64_t above = ((eight + (0x7F - 0x7E) * ones) | eight) & highs;
-        if (!below && !above) {
-          i += 7;
-          continue;
-        }
+      unsigned char c = static_cast<unsigned char>(buf[i]);
+      if (c == '#') {
+        buf[i] = '\0';
+        len = i;
+        break;
       }
-      if (control[static_cast<unsigned char>(buf[i])])
+      if (c >= 0x80)
+        ascii = false;
+      if (control[c])
         buf[i] = ' ';
+      i++;
     }
-    char *text = buf;
-    if (r.line == 1 && strncmp(text, "\xEF\xBB\xBF", 3) == 0)
-      text += 3;
-    char *comment = strchr(text, '#');
-    if (comment)
-      *comment = '\0';
-    if (strwidth(text) == -1) {
-      r.fault("%s on line %d of '%s'\n", invalidutf8text, r.line, path);
-      continue;
+    char *end = buf + len;
+    if (!ascii) {
+      if (strwidth(text) == -1) {
+        r.fault("%s on line %d of '%s'\n", invalidutf8text, r.line, path);
+        continue;
+      }
+      replacechars(text);
+      end = text + strlen(text);
     }
-    replacechars(text);
-    st = text[0] == '!' ? directive(r, text + 1) : definitionline(r, text);
+    st = text[0] == '!' ? directive(r, text + 1)
+                        : definitionline(r, text, end);
     if (st == status_memory)
       break;
   }
   fclose(file);
-  free(buf);
   if (st == status_memory)
     return st;
   addcount(unitcount, r.units);

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "driver/state.h"
 #include "support/status.h"
@@ -47,14 +48,27 @@ const char *shown(const char *file)
 }
 }  // namespace
 
-unsigned unithash(const char *name)
+namespace {
+// One byte of a name's hash, h * 31 + byte. Bytes are taken as signed char
+// on purpose: the bucket of a name (the hash modulo 101) is part of the
+// traversal order that listings show.
+unsigned hashstep(unsigned h, char c)
 {
-  // Bytes are taken as signed char on purpose: the bucket of a name is part
-  // of the traversal order that listings show.
+  return h * 31u + static_cast<unsigned>(static_cast<int>(static_cast<signed char>(c)));
+}
+
+unsigned namehash(const char *name)
+{
   unsigned h = 0;
   for (const char *p = name; *p; p++)
-    h = h * 31u + static_cast<unsigned>(static_cast<int>(static_cast<signed char>(*p)));
-  return h % unithashsize;
+    h = hashstep(h, *p);
+  return h;
+}
+}  // namespace
+
+unsigned unithash(const char *name)
+{
+  return namehash(name) % unithashsize;
 }
 
 int prefixhash(const char *name)
@@ -64,61 +78,106 @@ int prefixhash(const char *name)
 
 namespace {
 // A second index of the unit table, for findunit alone: open addressing
-// with linear probing over a power-of-two array kept at most half full.
-// The buckets of unittable keep their order for the walks of listings and
-// check mode, but with a fixed 101 of them their chains grow with the
-// database; through this index a lookup costs one hash and about one
-// comparison at any size. Holds every entry of unittable (entries are never
-// removed); resettables empties it.
-struct indexentry {
-  size_t hash;      // indexhash of the entry's name
-  unitentry *unit;  // null when the slot is empty
-};
-indexentry *unitindex;  // unitindexsize slots
-size_t unitindexsize;   // 0 or a power of two
-size_t unitindexcount;  // entries held
-
-size_t indexhash(const char *name)
-{
-  size_t h = 14695981039346656037u;  // FNV-1a, 64 bits
-  for (const unsigned char *p = reinterpret_cast<const unsigned char *>(name);
-       *p; p++)
-    h = (h ^ *p) * 1099511628211u;
-  return h;
-}
+// with linear probing over a power-of-two table kept at most three
+// quarters full. The buckets of unittable keep their order for the walks
+// of listings and check mode, but with a fixed 101 of them their chains
+// grow with the database; through this index a lookup costs one hash and
+// about two probes at any size. Holds every entry of unittable (entries
+// are never removed); resettables empties it.
+// The slots are two arrays, 12 bytes a slot in all: at start-up every page
+// of memory touched costs about as much as reading a dozen definitions.
+unitentry **indexunits;  // unitindexsize slots; null when empty
+unsigned *indexhashes;   // namehash of each held entry's name
+size_t unitindexsize;    // 0 or a power of two
+int unitindexshift;      // 32 - log2(unitindexsize)
+size_t unitindexcount;   // entries held
 
 // The slot holding the name of this hash, or the empty slot where it would
 // go. Names are compared only where the whole hashes agree.
-indexentry *indexslot(const char *name, size_t hash)
+size_t indexslot(const char *name, unsigned hash)
 {
   size_t mask = unitindexsize - 1;
-  for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    indexentry *slot = &unitindex[i];
-    if (!slot->unit ||
-        (slot->hash == hash && strcmp(slot->unit->name, name) == 0))
-      return slot;
+  // Fibonacci hashing spreads the multiplicative hash over the table.
+  size_t i = static_cast<unsigned>(hash * 2654435769u) >> unitindexshift;
+  for (;; i = (i + 1) & mask) {
+    unitentry *u = indexunits[i];
+    if (!u || (indexhashes[i] == hash && strcmp(u->name, name) == 0))
+      return i;
   }
 }
 
-void indexunit(unitentry *u)
+void allocindex(size_t size)
 {
-  if (2 * (unitindexcount + 1) > unitindexsize) {
-    indexentry *old = unitindex;
+  unitindexsize = size;
+  unitindexshift = 32;
+  for (size_t n = size; n > 1; n /= 2)
+    unitindexshift--;
+  // calloc: the slots a small database never uses stay untouched.
+  indexunits = static_cast<unitentry **>(
+      zeroallocmem(size, sizeof *indexunits, "(newunit)"));
+  indexhashes = static_cast<unsigned *>(
+      allocmem(size * sizeof *indexhashes, "(newunit)"));
+}
+
+// Adds an entry whose name is not yet indexed; hash is namehash(u->name).
+void indexunit(unitentry *u, unsigned hash)
+{
+  if (4 * (unitindexcount + 1) > 3 * unitindexsize) {
+    unitentry **oldunits = indexunits;
+    unsigned *oldhashes = indexhashes;
     size_t oldsize = unitindexsize;
     // The first size holds the few thousand units of a whole database
     // without rehashing on the way.
-    unitindexsize = oldsize ? 2 * oldsize : 8192;
-    unitindex = static_cast<indexentry *>(
-        allocmem(unitindexsize * sizeof *unitindex, "(newunit)"));
-    memset(unitindex, 0, unitindexsize * sizeof *unitindex);
+    allocindex(oldsize ? 2 * oldsize : 4096);
     for (size_t i = 0; i < oldsize; i++)
-      if (old[i].unit)
-        *indexslot(old[i].unit->name, old[i].hash) = old[i];
-    free(old);
+      if (oldunits[i]) {
+        size_t slot = indexslot(oldunits[i]->name, oldhashes[i]);
+        indexunits[slot] = oldunits[i];
+        indexhashes[slot] = oldhashes[i];
+      }
+    free(oldunits);
+    free(oldhashes);
   }
-  size_t hash = indexhash(u->name);
-  *indexslot(u->name, hash) = indexentry{hash, u};
+  size_t slot = indexslot(u->name, hash);
+  indexunits[slot] = u;
+  indexhashes[slot] = hash;
   unitindexcount++;
+}
+
+// Blocks for unit entries (an entry with its name and first definition),
+// carved from large chunks: start-up creates thousands of entries and
+// frees none, and one malloc each was a tenth of its work. resettables
+// frees the chunks. Under AddressSanitizer every block is a chunk of its
+// own, so that a write past an entry is still caught.
+struct entrychunk {
+  entrychunk *next;
+};
+entrychunk *entrychunks;  // newest first
+char *entrynext;          // free space of the newest chunk
+char *entryend;
+
+void *allocentry(size_t size)
+{
+  const size_t align = alignof(unitentry);
+  size = (size + align - 1) & ~(align - 1);
+#if defined(__SANITIZE_ADDRESS__)
+  const size_t chunksize = 0;
+#else
+  const size_t chunksize = 64 * 1024;
+#endif
+  if (static_cast<size_t>(entryend - entrynext) < size) {
+    const size_t header = (sizeof(entrychunk) + align - 1) & ~(align - 1);
+    size_t bytes = size > chunksize ? size : chunksize;
+    entrychunk *c = static_cast<entrychunk *>(
+        allocmem(header + bytes, "(newunit)"));
+    c->next = entrychunks;
+    entrychunks = c;
+    entrynext = reinterpret_cast<char *>(c) + header;
+    entryend = entrynext + bytes;
+  }
+  void *block = entrynext;
+  entrynext += size;
+  return block;
 }
 
 // Frees a unit's definition unless it is the first one, which lives in
@@ -133,8 +192,85 @@ void freedefinition(unitentry *u)
 unitentry *findunit(const char *name)
 {
   // The hot path of reduction: no allocation, one hash, a short probe.
-  return unitindexsize ? indexslot(name, indexhash(name))->unit : nullptr;
+  return unitindexsize ? indexunits[indexslot(name, namehash(name))] : nullptr;
 }
+
+namespace {
+// Bytes a unit name may not hold anywhere.
+struct bytetable {
+  bool bad[256] = {};
+  constexpr bytetable()
+  {
+    for (const char *p = "~;+-*/|^)"; *p; p++)
+      bad[static_cast<unsigned char>(*p)] = true;
+  }
+};
+constexpr bytetable invalidinname;
+
+// A byte of a number: a digit or either decimal separator.
+bool isnumberbyte(char c)
+{
+  return (c >= '0' && c <= '9') || c == '.' || c == ',';
+}
+
+// What tells the reserved names and command words apart from nearly all
+// others: a 256-bit filter over their first two bytes and length. A name
+// whose bit is clear is none of them; the few others are compared.
+unsigned reservedkey(const char *name, size_t len)
+{
+  unsigned char first = static_cast<unsigned char>(name[0]);
+  unsigned char second = first ? static_cast<unsigned char>(name[1]) : 0;
+  return (first * 7u + second * 3u + static_cast<unsigned>(len) * 5u) & 255u;
+}
+
+struct namefilter {
+  bool present[256] = {};
+};
+
+namefilter buildfilter()
+{
+  namefilter f;
+  for (const char *const *list : {reservedfunctions, commandwords})
+    for (int i = 0; list[i]; i++)
+      f.present[reservedkey(list[i], strlen(list[i]))] = true;
+  return f;
+}
+
+bool maybereserved(const char *name, size_t len)
+{
+  static const namefilter filter = buildfilter();
+  return filter.present[reservedkey(name, len)];
+}
+
+// The unit name checks, given the name's length and its first invalid
+// byte (or null).
+int checkname(const char *name, const char *bad, size_t length, int line,
+              const char *file, FILE *errfile);
+
+// One pass over a unit name gives all that newunit asks of it.
+struct namescan {
+  size_t length;
+  const char *bad;  // first byte a unit name may not hold, or null
+  unsigned hash;    // namehash
+};
+
+namescan scanname(const char *name)
+{
+  unsigned hash = 0;
+  bool anybad = false;
+  const char *p = name;
+  for (; *p; p++) {
+    anybad |= invalidinname.bad[static_cast<unsigned char>(*p)];
+    hash = hashstep(hash, *p);
+  }
+  namescan n{static_cast<size_t>(p - name), nullptr, hash};
+  if (anybad)
+    for (p = name; !n.bad; p++)
+      if (invalidinname.bad[static_cast<unsigned char>(*p)])
+        n.bad = p;
+  return n;
+}
+}  // namespace
 
 prefixentry *findprefix(const char *text)
 {
@@ -160,7 +296,19 @@ aliasentry *findalias(const char *name)
 
 int checkunitname(const char *name, int line, const char *file, FILE *errfile)
 {
-  const char *bad = strpbrk(name, "~;+-*/|^)");
+  const char *bad = nullptr;
+  const char *end = name;
+  for (; *end; end++)
+    if (!bad && invalidinname.bad[static_cast<unsigned char>(*end)])
+      bad = end;
+  return checkname(name, bad, static_cast<size_t>(end - name), line, file,
+                   errfile);
+}
+
+namespace {
+int checkname(const char *name, const char *bad, size_t length, int line,
+              const char *file, FILE *errfile)
+{
   if (bad) {
     if (errfile)
       fprintf(errfile,
@@ -169,7 +317,7 @@ int checkunitname(const char *name, int line, const char *file, FILE *errfile)
               nameforerrors(), name, shown(file), line, *bad);
     return 1;
   }
-  if (!*name || strchr("0123456789.,", *name)) {
+  if (!*name || isnumberbyte(*name)) {
     if (errfile)
       fprintf(errfile,
               "%s: unit '%s' in derar file '%s' on line %d ignored.  It "
@@ -177,8 +325,10 @@ int checkunitname(const char *name, int line, const char *file, FILE *errfile)
               nameforerrors(), name, shown(file), line);
     return 1;
   }
-  // The first byte is compared before the call: every unit of a database
-  // passes through here.
+  // Every unit of a database passes through here: the filter settles
+  // nearly all names at once, the first byte most of the rest.
+  if (!maybereserved(name, length))
+    return 0;
   for (int i = 0; reservedfunctions[i]; i++)
     if (*name == *reservedfunctions[i] &&
         strcmp(name, reservedfunctions[i]) == 0) {
@@ -199,10 +349,13 @@ int checkunitname(const char *name, int line, const char *file, FILE *errfile)
   return 0;
 }
 
+}  // namespace
+
 int newunit(const char *name, const char *definition, int *count, int line,
             char *file, FILE *errfile, int redefine, int underscore)
 {
-  size_t len = strlen(name);
+  namescan scan = scanname(name);
+  size_t len = scan.length;
   if ((name[0] == '_' && !underscore) || (len && name[len - 1] == '_')) {
     if (errfile)
       fprintf(errfile,
@@ -213,9 +366,10 @@ int newunit(const char *name, const char *definition, int *count, int line,
   }
   // A trailing number other than 0 or 1 reads as an exponent (m2 is m^2),
   // so such a name is only usable with an underscore before the number.
-  if (len && strchr(".,23456789", name[len - 1])) {
+  if (len && isnumberbyte(name[len - 1]) && name[len - 1] != '0' &&
+      name[len - 1] != '1') {
     size_t i = len;
-    while (i > 0 && strchr("0123456789.,", name[i - 1]))
+    while (i > 0 && isnumberbyte(name[i - 1]))
       i--;
     if (i == 0 || name[i - 1] != '_') {
       if (errfile)
@@ -225,10 +379,14 @@ int newunit(const char *name, const char *definition, int *count, int line,
       return status_file_errors;
     }
   }
-  if (checkunitname(name, line, file, errfile))
+  // Nearly every name passes all the checks; checkname says why one fails.
+  bool plain = !scan.bad && *name && !isnumberbyte(*name) &&
+               !maybereserved(name, len);
+  if (!plain && checkname(name, scan.bad, len, line, file, errfile))
     return status_file_errors;
 
-  unitentry *u = findunit(name);
+  unsigned hash = scan.hash;
+  unitentry *u = unitindexsize ? indexunits[indexslot(name, hash)] : nullptr;
   if (u) {
     if (settings.checkmode && errfile && !redefine)
       fprintf(errfile,
@@ -243,16 +401,15 @@ int newunit(const char *name, const char *definition, int *count, int line,
     // allocation for every unit that start-up reads. A later definition
     // gets a block of its own (freedefinition tells the two apart).
     size_t dlen = strlen(definition);
-    u = static_cast<unitentry *>(
-        allocmem(sizeof *u + len + 1 + dlen + 1, "(newunit)"));
+    u = static_cast<unitentry *>(allocentry(sizeof *u + len + 1 + dlen + 1));
     u->name = reinterpret_cast<char *>(u + 1);
     memcpy(u->name, name, len + 1);
     u->definition = u->name + len + 1;
     memcpy(u->definition, definition, dlen + 1);
-    unsigned h = unithash(name);
+    unsigned h = hash % unithashsize;
     u->next = unittable[h];
     unittable[h] = u;
-    indexunit(u);
+    indexunit(u, hash);
     if (count)
       (*count)++;
   }
@@ -361,8 +518,10 @@ int comparenospace(const char *a, const char *b)
 
 void resettables()
 {
-  free(unitindex);
-  unitindex = nullptr;
+  free(indexunits);
+  free(indexhashes);
+  indexunits = nullptr;
+  indexhashes = nullptr;
   unitindexsize = 0;
   unitindexcount = 0;
   for (unitentry *&head : unittable)
@@ -370,8 +529,13 @@ void resettables()
       unitentry *u = head;
       head = u->next;
       freedefinition(u);
-      free(u);  // and the name, which lives in the same block
     }
+  while (entrychunks) {  // the entries with their names
+    entrychunk *c = entrychunks;
+    entrychunks = c->next;
+    free(c);
+  }
+  entrynext = entryend = nullptr;
   for (prefixentry *&head : prefixtable)
     while (head) {
       prefixentry *p = head;

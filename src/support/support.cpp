@@ -70,6 +70,14 @@ void *allocmem(size_t size, const char *caller)
   return p;
 }
 
+void *zeroallocmem(size_t count, size_t size, const char *caller)
+{
+  void *p = calloc(count ? count : 1, size ? size : 1);
+  if (!p)
+    allocfailure(caller);
+  return p;
+}
+
 void *reallocmem(void *block, size_t size, const char *caller)
 {
   void *p = realloc(block, size ? size : 1);

@@ -19,6 +19,9 @@ void teeputs(const char *s);
 // "%s: memory allocation error %s\n" (progname, caller) and exits with 1.
 // caller is the calling function's name in parentheses, "(newunit)".
 void *allocmem(size_t size, const char *caller);
+// calloc with the same fatal rule as allocmem. Fresh memory is not written
+// to clear it, so pages the caller never touches are never faulted in.
+void *zeroallocmem(size_t count, size_t size, const char *caller);
 // realloc with the same fatal rule as allocmem.
 void *reallocmem(void *block, size_t size, const char *caller);
 

@@ -313,7 +313,7 @@ TEST_F(Reader, FilesThatCannotBeRead)
 
 TEST_F(Reader, LongLines)
 {
-  // 250 bytes: the buffer grows twice, and the line counts once.
+  // 250 bytes, counted as one line.
   std::string d250(245, '7');
   std::string path = write("long.gorva", "long " + d250 + "\nbad2 1\n");
   errorstream err;
@@ -322,7 +322,7 @@ TEST_F(Reader, LongLines)
   EXPECT_NE(err.text().find("'bad2' on line 2 of"), std::string::npos)
       << err.text();
 
-  // A megabyte, joined from two physical lines.
+  // A megabyte, joined from two physical lines: the read buffer grows.
   resettables();
   std::string half(1 << 19, 'x');
   path = write("huge.gorva", "huge " + half + "\\\n" + half + "\nafter 1\n");
@@ -334,7 +334,8 @@ TEST_F(Reader, LongLines)
 
 TEST_F(Reader, BackslashAtBufferEdgeAndFileEnd)
 {
-  // The backslash lands on the last byte the 100-byte buffer takes.
+  // A joined line whose backslash is its 99th byte (the edge of the
+  // prompt reader's first buffer; the file reader joins it alike).
   std::string xs(96, 'x');
   std::string path = write("edge.gorva", "j " + xs + "\\\ny\nbad2 1\n");
   errorstream err;
@@ -356,6 +357,36 @@ TEST_F(Reader, BackslashAtBufferEdgeAndFileEnd)
             status_ok);
   EXPECT_STREQ(findunit("w")->definition, "4 5");
   EXPECT_EQ(findunit("v")->line, 3);
+}
+
+TEST_F(Reader, LinesAcrossBlockEdges)
+{
+  // The file is read in 16 KiB blocks. A comment line of varying length
+  // puts each byte of the records below in turn on the first block's last
+  // byte: a CR apart from its LF, a backslash apart from its line end, a
+  // '#' or a line end as the block's first byte.
+  const std::string records =
+      "a \\\r\n1\r\nb 2\r\nc 3 # note\r\nd\\\n 4\ne 5\n";
+  const struct {
+    const char *name;
+    const char *definition;
+    int line;
+  } expected[] = {{"a", "1", 3}, {"b", "2", 4}, {"c", "3", 5},
+                  {"d", "4", 7}, {"e", "5", 8}};
+  for (size_t pad = 16300; pad < 16420; pad++) {
+    resettables();
+    std::string path =
+        write("edges.gorva", "#" + std::string(pad, 'x') + "\n" + records);
+    errorstream err;
+    ASSERT_EQ(read(path, err.f), status_ok) << pad << ": " << err.text();
+    EXPECT_EQ(units, 5) << pad;
+    for (const auto &e : expected) {
+      unitentry *u = findunit(e.name);
+      ASSERT_NE(u, nullptr) << pad << " " << e.name;
+      EXPECT_STREQ(u->definition, e.definition) << pad << " " << e.name;
+      EXPECT_EQ(u->line, e.line) << pad << " " << e.name;
+    }
+  }
 }
 
 TEST_F(Reader, ReadLogicalLineCounts)
