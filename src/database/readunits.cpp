@@ -181,6 +181,27 @@ char *wordend(char *s)
 #endif
 }
 
+// Whether s[0..n) holds c; s lies in a line of a line source (see
+// skipspaces).
+bool holds(const char *s, size_t n, char c)
+{
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi8(c);
+  for (size_t i = 0; i < n; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+    unsigned found =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted)));
+    if (n - i < 16)
+      found &= (1u << (n - i)) - 1;
+    if (found)
+      return true;
+  }
+  return false;
+#else
+  return memchr(s, c, n) != nullptr;
+#endif
+}
+
 // One blank-delimited word of a line (blanks are spaces: control
 // characters have become spaces before words are taken).
 struct word {
@@ -623,15 +644,17 @@ int definitionline(reader &r, char *text, char *end)
 
   int st;
   size_t namelength = w.length - static_cast<size_t>(redefine);
+  bool bracket = holds(name, namelength, '[');
+  bool parenthesis = !bracket && holds(name, namelength, '(');
   if (name[namelength - 1] == '-') {
     st = newprefix(name, definition, &r.prefixes, r.line, r.filename,
                    r.errfile, redefine);
-  } else if (memchr(name, '[', namelength)) {
+  } else if (bracket) {
     st = newtable(name, definition, &r.functions, r.line, r.filename,
                   r.errfile, redefine);
     if (st == status_memory)
       return st;
-  } else if (memchr(name, '(', namelength)) {
+  } else if (parenthesis) {
     st = newfunction(name, definition, &r.functions, r.line, r.filename,
                      r.errfile, redefine);
   } else {

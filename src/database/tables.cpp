@@ -236,10 +236,12 @@ namefilter buildfilter()
   return f;
 }
 
+// Built before main from the two lists, which are constants.
+const namefilter reservedfilter = buildfilter();
+
 bool maybereserved(const char *name, size_t len)
 {
-  static const namefilter filter = buildfilter();
-  return filter.present[reservedkey(name, len)];
+  return reservedfilter.present[reservedkey(name, len)];
 }
 
 // The unit name checks, given the name's length and its first invalid
