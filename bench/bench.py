@@ -31,22 +31,29 @@ class Runner:
     def path(self, name):
         return os.path.join(self.out, name)
 
-    def hyperfine(self, name, commands, runs, warmup=3, shell=False):
-        """Times each command; returns {label: [seconds of every run]}."""
-        result = self.path("hf_%s.json" % name)
-        cmd = ["hyperfine", "--style", "none", "--runs", str(runs),
-               "--warmup", str(warmup), "--export-json", result]
-        if not shell:
-            cmd.append("-N")
-        labels = []
-        for label, command in commands:
-            cmd += ["--command-name", label, command]
-            labels.append(label)
+    def hyperfine(self, name, commands, runs, warmup=3, shell=False,
+                  rounds=1):
+        """Times each command; returns {label: [seconds of every run]}.
+        With rounds > 1 the commands take turns, runs each per round, so
+        that a change of machine load during the measurement falls on all
+        of them alike instead of on whichever ran last."""
+        labels = [label for label, _ in commands]
+        times = {label: [] for label in labels}
         print("  hyperfine %s: %s" % (name, ", ".join(labels)), flush=True)
-        with open(self.path("hyperfine.log"), "a") as log:
-            subprocess.run(cmd, check=True, stdout=log, stderr=log)
-        data = json.load(open(result))["results"]
-        return {r["command"]: r["times"] for r in data}
+        for k in range(rounds):
+            result = self.path("hf_%s%s.json" % (
+                name, "_%d" % k if rounds > 1 else ""))
+            cmd = ["hyperfine", "--style", "none", "--runs", str(runs),
+                   "--warmup", str(warmup), "--export-json", result]
+            if not shell:
+                cmd.append("-N")
+            for label, command in commands:
+                cmd += ["--command-name", label, command]
+            with open(self.path("hyperfine.log"), "a") as log:
+                subprocess.run(cmd, check=True, stdout=log, stderr=log)
+            for r in json.load(open(result))["results"]:
+                times[r["command"]] += r["times"]
+        return times
 
     def maxrss(self, argv, runs):
         """Peak resident set of each of runs runs, in bytes. Through
@@ -173,8 +180,8 @@ def main():
     # 1. One-shot.
     print("1. one-shot", flush=True)
     t = r.hyperfine("oneshot_fast", [
-        ("floor", floor), ("gorva", "%s '3 ft' m" % q(gorva))], runs=300,
-        warmup=20)
+        ("floor", floor), ("gorva", "%s '3 ft' m" % q(gorva))], runs=30,
+        warmup=10, rounds=20)
     t.update(r.hyperfine("oneshot_qalc", [("qalc", "qalc -t '3 ft to m'")],
                          runs=30, warmup=3))
     t.update(r.hyperfine("oneshot_pint", [

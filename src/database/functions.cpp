@@ -23,6 +23,18 @@ const char *shown(const char *file)
   return file ? file : "";
 }
 
+// strtod, taking the short way for plain decimals (most table points).
+double decimal(char *s, char **end)
+{
+  double x;
+  const char *plainend;
+  if (plaindecimal(s, &x, &plainend)) {
+    *end = s + (plainend - s);
+    return x;
+  }
+  return strtod(s, end);
+}
+
 char *dupornull(const char *s, const char *caller)
 {
   return s ? dupstr(s, caller) : nullptr;
@@ -504,7 +516,7 @@ int newtable(char *name, char *definition, int *count, int line, char *file,
       room += tablestep;
     }
     char *end;
-    double location = strtod(p, &end);
+    double location = decimal(p, &end);
     if (end == p || (*end && *end != ' ')) {
       if (!*p)
         break;
@@ -529,7 +541,7 @@ int newtable(char *name, char *definition, int *count, int line, char *file,
       return status_file_errors;
     }
     p = end + strspn(end, " ");
-    double value = strtod(p, &end);
+    double value = decimal(p, &end);
     if (end == p) {
       if (errfile)
         fprintf(errfile,

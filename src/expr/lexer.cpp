@@ -83,46 +83,6 @@ int copytoken(YYSTYPE *value, const unitproduct *source)
   return TOK_UNIT;
 }
 
-// The value of a plain decimal text at s (digits, maybe a point and more
-// digits, no exponent and no hexadecimal form) with at most 15 significant
-// digits and at most 22 after the point: the digits make an integer below
-// 2^53 and the power of ten is exact, so their quotient is the correctly
-// rounded value that strtod returns too. False for any other text, which is
-// then left to strtod; *end is set only on success. Most numbers in
-// definitions and input are of this form.
-bool plaindecimal(const char *s, double *value, const char **end)
-{
-  static const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,
-                                  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17,
-                                  1e18, 1e19, 1e20, 1e21, 1e22};
-  unsigned long long m = 0;
-  int significant = 0, places = 0;
-  bool digits = false;
-  const char *p = s;
-  for (bool point = false;; p++) {
-    if (*p == '.' && !point) {
-      point = true;
-      continue;
-    }
-    if (*p < '0' || *p > '9')
-      break;
-    digits = true;
-    if (point && ++places > 22)
-      return false;
-    if (m == 0 && *p == '0')
-      continue;
-    if (++significant > 15)
-      return false;
-    m = m * 10 + static_cast<unsigned>(*p - '0');
-  }
-  if (!digits || isin(*p, "eExXpP"))
-    return false;
-  *value = static_cast<double>(m) / powers[places];
-  *end = p;
-  return true;
-}
-
 int lexnumber(YYSTYPE *value, parsestate *state, const char *start)
 {
   // The numeric locale is never changed from "C", so '.' is the separator.

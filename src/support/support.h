@@ -46,6 +46,12 @@ char *dupstr(const char *s, const char *caller);
 // filled, with a terminator at n (null caller: "(dupnstr)").
 char *dupnstr(const char *s, size_t n, const char *caller);
 
+// The value of a plain decimal text at s (digits with at most one point,
+// at most 15 significant digits and 22 after the point, no exponent), the
+// same as strtod gives; *end gets the byte after it. False, and nothing
+// set, for any other text: the caller falls back on strtod.
+bool plaindecimal(const char *s, double *value, const char **end);
+
 // Screen columns of s: its byte length when utf8active is 0; otherwise the
 // count of UTF-16 code units of the decoded text, or -1 when s is not valid
 // UTF-8. Allocates nothing; cannot fail.
