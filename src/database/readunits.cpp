@@ -251,6 +251,28 @@ bool inlist(const char *value, char *list)
   return false;
 }
 
+// The first line end in s[0..n), or null; s[n..n+overread) must be
+// readable. memchr's start-up costs more than the search on lines of a
+// few dozen bytes.
+char *findnewline(char *s, size_t n)
+{
+#if defined(__SSE2__)
+  const __m128i newline = _mm_set1_epi8('\n');
+  for (size_t i = 0; i < n; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+    unsigned found =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, newline)));
+    if (found) {
+      size_t at = i + static_cast<size_t>(__builtin_ctz(found));
+      return at < n ? s + at : nullptr;
+    }
+  }
+  return nullptr;
+#else
+  return static_cast<char *>(memchr(s, '\n', n));
+#endif
+}
+
 // A definitions file read in large blocks and cut into logical lines in
 // place, so that each byte is copied once from the kernel and scanned a few
 // times in all (a line at a time through stdio took most of start-up).
@@ -339,8 +361,7 @@ char *linesource::next(int *linecount, size_t *length)
   for (;;) {
     char *newline;
     size_t from = scan_;  // bytes before from hold no line end
-    while (!(newline = static_cast<char *>(
-                 memchr(data_ + from, '\n', end_ - from)))) {
+    while (!(newline = findnewline(data_ + from, end_ - from))) {
       size_t searched = end_ - scan_;
       if (!fill())
         break;
