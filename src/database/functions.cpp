@@ -5,12 +5,23 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "database/nameindex.h"
 #include "database/tables.h"
 #include "driver/state.h"
 #include "support/status.h"
 #include "support/support.h"
 
 funcentry *functable[funchashsize];
+
+namespace {
+// Every function and table by name: the lexer asks for every name it reads.
+nameindex<funcentry> funcindex;
+}  // namespace
+
+void forgetfunctions()
+{
+  funcindex.clear();
+}
 
 namespace {
 const char *nameforerrors()
@@ -65,6 +76,7 @@ funcentry *newentry(const char *name, int *count, const char *caller)
   funcentry *f = static_cast<funcentry *>(allocmem(sizeof *f, caller));
   *f = funcentry{};
   f->name = dupstr(name, caller);
+  funcindex.add(f);
   int h = prefixhash(name);
   f->next = functable[h];
   functable[h] = f;
@@ -222,13 +234,7 @@ void repeatedkeyword(const char *word, const char *name, int line,
 
 funcentry *findfunction(const char *name)
 {
-  // The lexer asks for every name it reads. A bucket holds the names of
-  // one first byte, so the second byte settles most of them without a call.
-  for (funcentry *f = functable[prefixhash(name)]; f; f = f->next)
-    if (f->name[0] == name[0] && (!name[0] || f->name[1] == name[1]) &&
-        strcmp(f->name, name) == 0)
-      return f;
-  return nullptr;
+  return funcindex.find(name);
 }
 
 void freefunction(funcentry *fun)

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "database/nameindex.h"
 #include "driver/state.h"
 #include "support/status.h"
 #include "support/support.h"
@@ -57,6 +58,8 @@ unsigned hashstep(unsigned h, char c)
   return h * 31u + static_cast<unsigned>(static_cast<int>(static_cast<signed char>(c)));
 }
 
+}  // namespace
+
 unsigned namehash(const char *name)
 {
   unsigned h = 0;
@@ -64,7 +67,6 @@ unsigned namehash(const char *name)
     h = hashstep(h, *p);
   return h;
 }
-}  // namespace
 
 unsigned unithash(const char *name)
 {
@@ -101,7 +103,7 @@ size_t indexslot(const char *name, unsigned hash)
   size_t i = static_cast<unsigned>(hash * 2654435769u) >> unitindexshift;
   for (;; i = (i + 1) & mask) {
     unitentry *u = indexunits[i];
-    if (!u || (indexhashes[i] == hash && strcmp(u->name, name) == 0))
+    if (!u || (indexhashes[i] == hash && samename(u->name, name)))
       return i;
   }
 }
@@ -286,14 +288,14 @@ prefixentry *findprefix(const char *text)
   return best;
 }
 
+namespace {
+// Every unit list by name: findalias is asked for every line typed.
+nameindex<aliasentry> aliasindex;
+}  // namespace
+
 aliasentry *findalias(const char *name)
 {
-  // Asked for every input line: the first two bytes settle most lists.
-  for (aliasentry *a = aliaslist; a; a = a->next)
-    if (a->name[0] == name[0] && (!name[0] || a->name[1] == name[1]) &&
-        strcmp(a->name, name) == 0)
-      return a;
-  return nullptr;
+  return aliasindex.find(name);
 }
 
 int checkunitname(const char *name, int line, const char *file, FILE *errfile)
@@ -475,6 +477,7 @@ int newalias(const char *name, const char *definition, int line, char *file,
   } else {
     a = static_cast<aliasentry *>(allocmem(sizeof *a, "(newalias)"));
     a->name = dupstr(name, "(newalias)");
+    aliasindex.add(a);
     a->next = nullptr;
     if (aliaslisttail)
       aliaslisttail->next = a;
@@ -554,6 +557,8 @@ void resettables()
     free(a);
   }
   aliaslisttail = nullptr;
+  aliasindex.clear();
+  forgetfunctions();
   for (funcentry *&head : functable)
     while (head) {
       funcentry *f = head;

@@ -110,3 +110,6 @@ int comparenospace(const char *a, const char *b);
 
 // Empties every table (frees the entries); for tests.
 void resettables();
+// Empties the function index; resettables calls it once it has freed the
+// functions.
+void forgetfunctions();

@@ -206,7 +206,8 @@ bool plaindecimal(const char *s, double *value, const char **end)
       return false;
     m = m * 10 + static_cast<unsigned>(*p - '0');
   }
-  if (!digits || (*p && strchr("eExXpP", *p)))
+  if (!digits || *p == 'e' || *p == 'E' || *p == 'x' || *p == 'X' ||
+      *p == 'p' || *p == 'P')
     return false;
   *value = static_cast<double>(m) / powers[places];
   *end = p;
