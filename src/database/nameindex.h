@@ -1,9 +1,13 @@
 // A hash index from names to table entries, for the tables whose lists are
-// walked in their own order elsewhere but are also asked for by name on the
-// hot path: the unit lists (every line typed) and the functions (every name
-// the lexer reads). Open addressing with linear probing over a power-of-two
-// table kept at most three quarters full; the index owns only its slots,
-// never the entries.
+// walked in their own order elsewhere (listings and check mode walk the
+// buckets and lists) but are also asked for by name on the hot path: the
+// units (every name reduction meets), the unit lists (every line typed)
+// and the functions (every name the lexer reads). Open addressing with
+// linear probing over a power-of-two table kept at most three quarters
+// full, so a lookup costs one hash and about two probes at any size; the
+// index owns only its slots, never the entries. The slots are two arrays,
+// 12 bytes a slot in all: at start-up every page of memory touched costs
+// about as much as reading a dozen definitions.
 #pragma once
 
 #include <cstdlib>
@@ -26,28 +30,33 @@ inline bool samename(const char *a, const char *b)
   return *a == *b;
 }
 
-template <typename entry>  // any table entry with a `char *name`
+// entry: any table entry with a `char *name`. firstsize: the slots made
+// at the first add (a power of two).
+template <typename entry, size_t firstsize = 64>
 class nameindex {
  public:
-  // The entry of this name, or null.
+  // The entry of this name, or null; hash is namehash(name).
+  entry *find(const char *name, unsigned hash) const
+  {
+    return size_ ? entries_[slot(name, hash)] : nullptr;
+  }
   entry *find(const char *name) const
   {
-    if (!size_)
-      return nullptr;
-    return entries_[slot(name, namehash(name))];
+    return size_ ? find(name, namehash(name)) : nullptr;
   }
 
-  // Adds an entry whose name the index does not hold yet.
-  void add(entry *e)
+  // Adds an entry whose name the index does not hold yet; hash is
+  // namehash(e->name).
+  void add(entry *e, unsigned hash)
   {
     if (4 * (count_ + 1) > 3 * size_)
       grow();
-    unsigned hash = namehash(e->name);
     size_t i = slot(e->name, hash);
     entries_[i] = e;
     hashes_[i] = hash;
     count_++;
   }
+  void add(entry *e) { add(e, namehash(e->name)); }
 
   // Forgets every entry (the entries themselves are the caller's).
   void clear()
@@ -62,6 +71,7 @@ class nameindex {
   size_t slot(const char *name, unsigned hash) const
   {
     size_t mask = size_ - 1;
+    // Fibonacci hashing spreads the multiplicative hash over the table.
     size_t i = static_cast<unsigned>(hash * 2654435769u) >> shift_;
     for (;; i = (i + 1) & mask)
       if (!entries_[i] ||
@@ -74,10 +84,13 @@ class nameindex {
     entry **oldentries = entries_;
     unsigned *oldhashes = hashes_;
     size_t oldsize = size_;
-    size_ = oldsize ? 2 * oldsize : 64;
+    static_assert(firstsize >= 2 && (firstsize & (firstsize - 1)) == 0,
+                  "a power of two");
+    size_ = oldsize ? 2 * oldsize : firstsize;
     shift_ = 32;
     for (size_t n = size_; n > 1; n /= 2)
       shift_--;
+    // calloc: the slots a small table never uses stay untouched.
     entries_ = static_cast<entry **>(
         zeroallocmem(size_, sizeof *entries_, "(nameindex)"));
     hashes_ = static_cast<unsigned *>(

@@ -79,72 +79,11 @@ int prefixhash(const char *name)
 }
 
 namespace {
-// A second index of the unit table, for findunit alone: open addressing
-// with linear probing over a power-of-two table kept at most three
-// quarters full. The buckets of unittable keep their order for the walks
-// of listings and check mode, but with a fixed 101 of them their chains
-// grow with the database; through this index a lookup costs one hash and
-// about two probes at any size. Holds every entry of unittable (entries
-// are never removed); resettables empties it.
-// The slots are two arrays, 12 bytes a slot in all: at start-up every page
-// of memory touched costs about as much as reading a dozen definitions.
-unitentry **indexunits;  // unitindexsize slots; null when empty
-unsigned *indexhashes;   // namehash of each held entry's name
-size_t unitindexsize;    // 0 or a power of two
-int unitindexshift;      // 32 - log2(unitindexsize)
-size_t unitindexcount;   // entries held
-
-// The slot holding the name of this hash, or the empty slot where it would
-// go. Names are compared only where the whole hashes agree.
-size_t indexslot(const char *name, unsigned hash)
-{
-  size_t mask = unitindexsize - 1;
-  // Fibonacci hashing spreads the multiplicative hash over the table.
-  size_t i = static_cast<unsigned>(hash * 2654435769u) >> unitindexshift;
-  for (;; i = (i + 1) & mask) {
-    unitentry *u = indexunits[i];
-    if (!u || (indexhashes[i] == hash && samename(u->name, name)))
-      return i;
-  }
-}
-
-void allocindex(size_t size)
-{
-  unitindexsize = size;
-  unitindexshift = 32;
-  for (size_t n = size; n > 1; n /= 2)
-    unitindexshift--;
-  // calloc: the slots a small database never uses stay untouched.
-  indexunits = static_cast<unitentry **>(
-      zeroallocmem(size, sizeof *indexunits, "(newunit)"));
-  indexhashes = static_cast<unsigned *>(
-      allocmem(size * sizeof *indexhashes, "(newunit)"));
-}
-
-// Adds an entry whose name is not yet indexed; hash is namehash(u->name).
-void indexunit(unitentry *u, unsigned hash)
-{
-  if (4 * (unitindexcount + 1) > 3 * unitindexsize) {
-    unitentry **oldunits = indexunits;
-    unsigned *oldhashes = indexhashes;
-    size_t oldsize = unitindexsize;
-    // The first size holds the few thousand units of a whole database
-    // without rehashing on the way.
-    allocindex(oldsize ? 2 * oldsize : 4096);
-    for (size_t i = 0; i < oldsize; i++)
-      if (oldunits[i]) {
-        size_t slot = indexslot(oldunits[i]->name, oldhashes[i]);
-        indexunits[slot] = oldunits[i];
-        indexhashes[slot] = oldhashes[i];
-      }
-    free(oldunits);
-    free(oldhashes);
-  }
-  size_t slot = indexslot(u->name, hash);
-  indexunits[slot] = u;
-  indexhashes[slot] = hash;
-  unitindexcount++;
-}
+// Every unit by name, for findunit: the buckets of unittable keep their
+// order for the walks of listings and check mode, but with a fixed 101 of
+// them their chains grow with the database. The first size holds the few
+// thousand units of a whole database without rehashing on the way.
+nameindex<unitentry, 4096> unitindex;
 
 // Blocks for unit entries (an entry with its name and first definition),
 // carved from large chunks: start-up creates thousands of entries and
@@ -194,7 +133,7 @@ void freedefinition(unitentry *u)
 unitentry *findunit(const char *name)
 {
   // The hot path of reduction: no allocation, one hash, a short probe.
-  return unitindexsize ? indexunits[indexslot(name, namehash(name))] : nullptr;
+  return unitindex.find(name);
 }
 
 namespace {
@@ -390,7 +329,7 @@ int newunit(const char *name, const char *definition, int *count, int line,
     return status_file_errors;
 
   unsigned hash = scan.hash;
-  unitentry *u = unitindexsize ? indexunits[indexslot(name, hash)] : nullptr;
+  unitentry *u = unitindex.find(name, hash);
   if (u) {
     if (settings.checkmode && errfile && !redefine)
       fprintf(errfile,
@@ -413,7 +352,7 @@ int newunit(const char *name, const char *definition, int *count, int line,
     unsigned h = hash % unithashsize;
     u->next = unittable[h];
     unittable[h] = u;
-    indexunit(u, hash);
+    unitindex.add(u, hash);
     if (count)
       (*count)++;
   }
@@ -523,12 +462,7 @@ int comparenospace(const char *a, const char *b)
 
 void resettables()
 {
-  free(indexunits);
-  free(indexhashes);
-  indexunits = nullptr;
-  indexhashes = nullptr;
-  unitindexsize = 0;
-  unitindexcount = 0;
+  unitindex.clear();
   for (unitentry *&head : unittable)
     while (head) {
       unitentry *u = head;
