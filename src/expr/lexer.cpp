@@ -21,6 +21,19 @@
 namespace {
 
 const char namedelimiters[] = "~;+-*/|\t\n^ ()";
+
+// The bytes that end a name: the delimiters and the terminator. A table
+// rather than strcspn, whose set-up costs more than the scan of a name.
+struct delimitertable {
+  bool ends[256] = {};
+  constexpr delimitertable()
+  {
+    for (const char *p = namedelimiters; *p; p++)
+      ends[static_cast<unsigned char>(*p)] = true;
+    ends[0] = true;
+  }
+};
+constexpr delimitertable endsname;
 const char numberchars[] = ".,0123456789";  // number starters and followers
 const char exponentdigits[] = "23456789";
 
@@ -248,7 +261,9 @@ int yylex(YYSTYPE *value, parsestate *state)
       return token;
   }
 
-  size_t n = strcspn(s, namedelimiters);
+  size_t n = 0;
+  while (!endsname.ends[static_cast<unsigned char>(s[n])])
+    n++;
   if (n == 0) {
     // ';', a tab or a newline: no token of the language. The print must not
     // disturb errno, which decides the message of the failed parse.

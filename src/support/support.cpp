@@ -173,13 +173,13 @@ char *dupnstr(const char *s, size_t n, const char *caller)
 }
 
 // The value of a plain decimal text at s (digits, maybe a point and more
-// digits, no exponent and no hexadecimal form) with at most 15 significant
-// digits and at most 22 after the point: the digits make an integer below
-// 2^53 and the power of ten is exact, so their quotient is the correctly
-// rounded value that strtod returns too. False for any other text, which is
-// then left to strtod; *end is set only on success. Most numbers in
-// definitions and input are of this form, and strtod costs several hundred
-// instructions a number.
+// digits, maybe an exponent, no hexadecimal form) with at most 15
+// significant digits and at most 22 after the point: the digits make an
+// integer below 2^53 and the power of ten is exact, so their quotient or
+// product is the correctly rounded value that strtod returns too. False
+// for any other text, which is then left to strtod; *end is set only on
+// success. Most numbers in definitions and input are of this form, and
+// strtod costs several hundred instructions a number.
 bool plaindecimal(const char *s, double *value, const char **end)
 {
   static const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,
@@ -206,10 +206,32 @@ bool plaindecimal(const char *s, double *value, const char **end)
       return false;
     m = m * 10 + static_cast<unsigned>(*p - '0');
   }
-  if (!digits || *p == 'e' || *p == 'E' || *p == 'x' || *p == 'X' ||
-      *p == 'p' || *p == 'P')
+  if (!digits || *p == 'x' || *p == 'X' || *p == 'p' || *p == 'P')
     return false;
-  *value = static_cast<double>(m) / powers[places];
+  // An exponent (strtod takes one only with a digit after the optional
+  // sign; without, the number ends before the 'e'). The value is then
+  // m * 10^(exponent - places), still exact while that power is one of the
+  // table's: one multiplication or division of two exact values rounds
+  // correctly.
+  int scale = -places;
+  if (*p == 'e' || *p == 'E') {
+    const char *q = p + 1;
+    bool negative = *q == '-';
+    if (*q == '+' || *q == '-')
+      q++;
+    if (*q >= '0' && *q <= '9') {
+      int exponent = 0;
+      for (; *q >= '0' && *q <= '9'; q++)
+        if ((exponent = exponent * 10 + (*q - '0')) > 1000)
+          return false;
+      scale += negative ? -exponent : exponent;
+      p = q;
+    }
+  }
+  if (scale < -22 || scale > 22)
+    return false;
+  *value = scale < 0 ? static_cast<double>(m) / powers[-scale]
+                     : static_cast<double>(m) * powers[scale];
   *end = p;
   return true;
 }

@@ -27,8 +27,18 @@ TEST(PlainDecimal, TakesPlainTextsAndDeclinesTheRest)
       {"0.0000000000000000000001", true, 24},  // 22 places
       {"1234567890123456", false, 0},        // 16 significant digits
       {"0.00000000000000000000001", false, 0},  // 23 places
-      {"1e5", false, 0},
-      {"2.5E-3", false, 0},
+      {"1e5", true, 3},
+      {"2.5E-3", true, 6},
+      {"6.02214076e+23", true, 14},   // 602214076 times 10^15
+      {"6.02214076e+31", false, 0},  // times 10^23: past the exact powers
+      {"6.02214076e+14 J", true, 14},
+      {"1e23", false, 0},
+      {"1e-22", true, 5},
+      {"1e-23", false, 0},
+      {"1e99999", false, 0},
+      {"3em", true, 1},    // no exponent: "em" follows the number
+      {"3e+m", true, 1},
+      {"3e-", true, 1},
       {"0x10", false, 0},
       {"1p3", false, 0},
       {".", false, 0},
@@ -73,6 +83,14 @@ TEST(PlainDecimal, AgreesWithStrtodBitForBit)
       if (i == point)
         text += '.';
       text += static_cast<char>('0' + random() % 10);
+    }
+    if (random() % 3 == 0) {
+      // An exponent, mostly one that keeps the value on the exact path.
+      text += random() % 2 ? 'e' : 'E';
+      int sign = static_cast<int>(random() % 3);
+      if (sign)
+        text += sign == 1 ? '+' : '-';
+      text += std::to_string(random() % 40);
     }
     text += random() % 2 ? " x" : "";
     double value;
