@@ -15,8 +15,22 @@
 
 #include "support/support.h"
 
-// The hash of a name that the unit table's buckets and indexes use.
-unsigned namehash(const char *name);
+// The hash of a name that the unit table's buckets (the hash modulo 101)
+// and the indexes use: h * 31 + byte. Bytes are taken as signed char on
+// purpose: the bucket of a name is part of the traversal order that
+// listings show. Inline: every lookup of reduction and of the lexer hashes.
+inline unsigned namehashstep(unsigned h, char c)
+{
+  return h * 31u + static_cast<unsigned>(static_cast<int>(static_cast<signed char>(c)));
+}
+
+inline unsigned namehash(const char *name)
+{
+  unsigned h = 0;
+  for (const char *p = name; *p; p++)
+    h = namehashstep(h, *p);
+  return h;
+}
 
 // strcmp(a, b) == 0 for the short names of the tables, where a loop here
 // costs less than the call (an index compares names only when their hashes

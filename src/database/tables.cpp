@@ -49,25 +49,6 @@ const char *shown(const char *file)
 }
 }  // namespace
 
-namespace {
-// One byte of a name's hash, h * 31 + byte. Bytes are taken as signed char
-// on purpose: the bucket of a name (the hash modulo 101) is part of the
-// traversal order that listings show.
-unsigned hashstep(unsigned h, char c)
-{
-  return h * 31u + static_cast<unsigned>(static_cast<int>(static_cast<signed char>(c)));
-}
-
-}  // namespace
-
-unsigned namehash(const char *name)
-{
-  unsigned h = 0;
-  for (const char *p = name; *p; p++)
-    h = hashstep(h, *p);
-  return h;
-}
-
 unsigned unithash(const char *name)
 {
   return namehash(name) % unithashsize;
@@ -204,7 +185,7 @@ namescan scanname(const char *name)
   const char *p = name;
   for (; *p; p++) {
     anybad |= invalidinname.bad[static_cast<unsigned char>(*p)];
-    hash = hashstep(hash, *p);
+    hash = namehashstep(hash, *p);
   }
   namescan n{static_cast<size_t>(p - name), nullptr, hash};
   if (anybad)
