@@ -25,11 +25,14 @@ trap 'rm -rf "$work"' EXIT
 # path (valgrind reports it as /proc/self/exe), so it finds its database.
 # Valgrind writes to descriptor 9, opened by the wrapper, so that a case
 # that closes standard output does not hand descriptor 1 to valgrind's log.
+# A forked child (the pager's, which exits at once when the pager cannot
+# be run) is not checked: its copy of the parent's memory is the parent's
+# to free, and registers the exec attempt clobbered can hide the pointers.
 cat >"$work/gorva" <<WRAPPER
 #!/bin/sh
 exec 9>"$work/vg.\$\$.log"
 exec valgrind --tool=memcheck --quiet --error-exitcode=99 \\
-  --leak-check=full --errors-for-leak-kinds=definite,indirect \\
+  --child-silent-after-fork=yes --leak-check=full --errors-for-leak-kinds=definite,indirect \\
   --show-leak-kinds=definite,indirect --track-origins=yes \\
   --log-fd=9 "$program" "\$@"
 WRAPPER
