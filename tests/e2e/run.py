@@ -34,7 +34,10 @@ SANITIZER_MARKS = ["ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
                    "runtime error:", "ERROR: UndefinedBehaviorSanitizer"]
 
 CASE_TIMEOUT = 60.0  # seconds; a case that runs longer has hung
-BLOCK_KINDS = {"stdin", "stdout", "stderr", "status", "file", "expect-file"}
+BLOCK_KINDS = {"stdin", "stdout", "stderr", "status", "file", "expect-file", "table"}
+# Blocks that a case with a table may hold besides its tables: what every
+# row shares. The rows bring their own output, error and status.
+TABLE_SHARED = {"stdin", "file", "table"}
 FLAGS = {"-n", "contains", "regex", "hex", "eval"}
 
 
@@ -49,10 +52,11 @@ class Block:
         self.flags = flags      # subset of FLAGS
         self.lines = []
         self.lineno = lineno
+        self.literal = False    # lines already final (a table row's): no unescape
 
     def text(self, subst):
         """The block's content as bytes, after substitutions."""
-        lines = [subst(unescape(line)) for line in self.lines]
+        lines = [subst(line if self.literal else unescape(line)) for line in self.lines]
         if "eval" in self.flags:
             value = eval("\n".join(lines), {"__builtins__": __builtins__})
             return value.encode("utf-8", "surrogateescape") if isinstance(value, str) else bytes(value)
@@ -137,6 +141,8 @@ def parsefile(path):
                     raise CaseError(f"{where}: {kind} needs a name")
                 name, rest = rest[0], rest[1:]
             flags = set(rest)
+            if kind == "table" and flags:
+                raise CaseError(f"{where}: a table takes no flags")
             unknown = flags - FLAGS
             if unknown:
                 raise CaseError(f"{where}: unknown flag {' '.join(sorted(unknown))}")
@@ -168,7 +174,108 @@ def parsefile(path):
         else:
             raise CaseError(f"{where}: unknown header '{key}'")
     closecase()
-    return cases
+    expanded = []
+    for case in cases:
+        expanded += expandtable(case) if any(b.kind == "table" for b in case.blocks) else [case]
+    return expanded
+
+
+def splitunescaped(text, sep):
+    """TEXT cut at each SEP that no backslash precedes; backslashes stay."""
+    parts, start, i = [], 0, 0
+    while i < len(text):
+        if text[i] == "\\":
+            i += 2
+        elif text.startswith(sep, i):
+            parts.append(text[start:i])
+            i += len(sep)
+            start = i
+        else:
+            i += 1
+    parts.append(text[start:])
+    return parts
+
+
+def rowunescape(text, where):
+    """A row's line with its escapes (\\t, \\|, \\^, \\\\, and a backslash before
+    any other character) resolved."""
+    out, i = [], 0
+    while i < len(text):
+        c = text[i]
+        if c == "\\":
+            if i + 1 >= len(text):
+                raise CaseError(f"{where}: a row ends in a lone backslash")
+            nxt = text[i + 1]
+            out.append("\t" if nxt == "t" else nxt)
+            i += 2
+        else:
+            out.append(c)
+            i += 1
+    return "".join(out)
+
+
+def parserow(line, where):
+    """One table row: (args, stdout lines, stderr lines, status text)."""
+    args, arrow, expected = line.partition("=>")
+    if not arrow:
+        raise CaseError(f"{where}: a table row needs '=>' between the arguments and the lines")
+    args = args.strip()
+    out, err, status = [], [], None
+    expected = expected.strip()
+    for piece in (splitunescaped(expected, "|") if expected else []):
+        piece = piece.strip()
+        if not piece:
+            raise CaseError(f"{where}: empty line in a table row (write ^ for an empty line)")
+        if piece.startswith("status "):
+            if status is not None:
+                raise CaseError(f"{where}: two statuses in one row")
+            status = piece[len("status "):].strip()
+        elif piece.startswith("stderr:"):
+            err.append(rowunescape(piece[len("stderr:"):].strip(), where))
+        elif piece.startswith("^"):
+            out.append(rowunescape(piece[1:], where))
+        else:
+            out.append("\t" + rowunescape(piece, where))
+    return args, out, err, status
+
+
+def expandtable(case):
+    """A case with table blocks becomes one case per row: the case's
+    headers, stdin and files, the row's arguments after the case's, and the
+    row's expected output, standard error (empty unless given) and status
+    (0 unless given)."""
+    where = f"{case.path}:{case.lineno}"
+    for block in case.blocks:
+        if block.kind not in TABLE_SHARED:
+            raise CaseError(f"{where}: a case with a table holds no '{block.kind}' block; "
+                            "its rows give what the program prints")
+    if case.signal:
+        raise CaseError(f"{where}: a case with a table takes no signal")
+    shared = [b for b in case.blocks if b.kind != "table"]
+    rows = []
+    for block in case.blocks:
+        if block.kind != "table":
+            continue
+        for offset, line in enumerate(block.lines, 1):
+            if not line.strip() or line.lstrip().startswith("#"):
+                continue
+            lineno = block.lineno + offset
+            args, out, err, status = parserow(line, f"{case.path}:{lineno}")
+            row = Case(case.path, f"{case.title}: {args}", lineno)
+            row.args = case.args + [args]
+            row.env = case.env
+            row.program = case.program
+            row.blocks = list(shared)
+            for kind, lines in (("stdout", out), ("stderr", err),
+                                ("status", [status] if status else ["0"])):
+                made = Block(kind, None, set(), lineno)
+                made.lines = lines
+                made.literal = True
+                row.blocks.append(made)
+            rows.append(row)
+    if not rows:
+        raise CaseError(f"{where}: a table without rows")
+    return rows
 
 
 def processstate(pid):
