@@ -20,7 +20,7 @@
 
 namespace {
 
-const char namedelimiters[] = "~;+-*/|\t\n^ ()";
+constexpr char namedelimiters[] = "~;+-*/|\t\n^ ()";
 
 // The bytes that end a name: the delimiters and the terminator. A table
 // rather than strcspn, whose set-up costs more than the scan of a name.
