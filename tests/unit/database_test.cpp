@@ -203,6 +203,13 @@ TEST_F(Database, UnitRedefinition)
   EXPECT_EQ(entries, 1);
 }
 
+// g++ 12 at -O3 reports an overlap that cannot happen in libstdc++'s inlined
+// operator+ of a C string and a std::string (a false -Wrestrict); it is
+// silenced for this test only.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 TEST_F(Database, FindUnitAmongCollisions)
 {
   // Enough names that buckets hold chains; each must be found exactly.
@@ -221,6 +228,9 @@ TEST_F(Database, FindUnitAmongCollisions)
   EXPECT_EQ(findunit("u1"), nullptr);
   EXPECT_EQ(findunit(""), nullptr);
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 TEST_F(Database, LongestPrefix)
 {

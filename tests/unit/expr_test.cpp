@@ -22,6 +22,13 @@
 
 namespace {
 
+// g++ 12 at -O3 reports an overlap that cannot happen in libstdc++'s inlined
+// operator+ of a C string and a std::string (a false -Wrestrict); it is
+// silenced here only.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 // "m m / s": the names of both lists in order, nullname slots left out.
 std::string names(const unitproduct &u)
 {
@@ -38,6 +45,9 @@ std::string names(const unitproduct &u)
     }
   return out;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 struct outcome {
   int status;
@@ -428,6 +438,13 @@ TEST_F(ExprTest, HostileInputEndsWithAStatus)
 
 // ---------------------------------------------------------------- lexer
 
+// g++ 12 at -O3 reports an overlap that cannot happen in libstdc++'s inlined
+// operator+ of a C string and a std::string (a false -Wrestrict); it is
+// silenced here and in names() only.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 // The token kinds of text, in order, up to and including TOK_EOL or the
 // first TOK_END; values that own pool records are released.
 std::string tokens(const char *text)
@@ -478,6 +495,9 @@ std::string tokens(const char *text)
   }
   return out;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 TEST_F(ExprTest, LexerCutsAndClassifiesTokens)
 {
