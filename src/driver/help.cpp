@@ -167,7 +167,7 @@ void helpname(const char *name)
   }
   line = line > 3 ? line - 3 : 0;
   if (runpager(line, file) != 0)
-    fprintf(stderr, "%s: cannot invoke pager '%s' to display help\n",
+    fprintf(errorout(), "%s: cannot invoke pager '%s' to display help\n",
             progname, pager);
 }
 

@@ -14,6 +14,7 @@
 #include "driver/completion.h"
 #include "driver/driver.h"
 #include "driver/state.h"
+#include "platform/console.h"
 #include "platform/lineedit.h"
 #include "platform/paths.h"
 #include "support/status.h"
@@ -107,7 +108,7 @@ void flushlog()
   FILE *f = logfile;
   logfile = nullptr;
   fclose(f);
-  fprintf(stderr, "%s: cannot write to log file '%s'.  %s\n", progname,
+  fprintf(errorout(), "%s: cannot write to log file '%s'.  %s\n", progname,
           logfilename, strerror(e));
   exit(1);
 }
@@ -124,11 +125,12 @@ void readinputline(inputline *line, const char *prompt)
     if (lineediting() == 1) {
       got = readeditedline(line, prompt);
     } else {
-      fflush(stdout);
       fputs(prompt, stdout);
-      // Flushed again so the prompt is out before the read blocks, and is
-      // not lost if a signal ends the process at the prompt.
-      fflush(stdout);
+      // Answers and the prompt go out before a read that may block, so a
+      // program that waits for them gets them and a signal at the prompt
+      // loses nothing; a line already buffered is read without a write.
+      if (inputmaywait(stdin))
+        fflush(stdout);
       got = readwholeline(line);
     }
     if (!got) {

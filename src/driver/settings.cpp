@@ -54,8 +54,8 @@ int readyesno(std::string &value, const char *name)
     return 1;
   if (value == "0" || (n && n <= 2 && !strncmp("no", value.c_str(), n)))
     return 0;
-  fprintf(stderr, "invalid value (%s) for %s;", value.c_str(), name);
-  fprintf(stderr, " choices are %s\n", "\"y[es]\" or \"n[o]\"");
+  fprintf(errorout(), "invalid value (%s) for %s;", value.c_str(), name);
+  fprintf(errorout(), " choices are %s\n", "\"y[es]\" or \"n[o]\"");
   return -1;
 }
 
@@ -81,19 +81,19 @@ int setdigits(std::string &value)
   if (lower == "max") {
     d = maxdigits;
   } else if (!readinteger(value, &n)) {
-    fprintf(stderr, "invalid value (%s) for %s; integer required\n",
+    fprintf(errorout(), "invalid value (%s) for %s; integer required\n",
             value.c_str(), "digits");
     return -1;
   } else if (n < 1) {
-    fprintf(stderr, "invalid value (%lld) for %s; using minimum of %d\n", n,
+    fprintf(errorout(), "invalid value (%lld) for %s; using minimum of %d\n", n,
             "digits", 1);
     d = 1;
   } else if (isgeneral(numformat.formattype) && n > maxdigits) {
-    fprintf(stderr, "invalid value (%lld) for %s; maximum for '%c' format is %d\n",
+    fprintf(errorout(), "invalid value (%lld) for %s; maximum for '%c' format is %d\n",
             n, "digits", numformat.formattype, maxdigits);
     d = maxdigits;
   } else if (n > maxformatcount) {
-    fprintf(stderr, "invalid value (%lld) for %s; maximum for '%c' format is %d\n",
+    fprintf(errorout(), "invalid value (%lld) for %s; maximum for '%c' format is %d\n",
             n, "digits", numformat.formattype, static_cast<int>(maxformatcount));
     d = maxformatcount;
   } else {
@@ -234,13 +234,13 @@ int dosetting(const char *name, std::string *value, promptsrecord *p)
     if (value) {
       long long n;
       if (!readinteger(*value, &n)) {
-        fprintf(stderr, "invalid value (%s) for %s; integer required\n",
+        fprintf(errorout(), "invalid value (%s) for %s; integer required\n",
                 value->c_str(), "verbose");
         return -1;
       }
       if (n < 0 || n > 2) {
-        fprintf(stderr, "invalid value (%lld) for %s;", n, "verbose");
-        fprintf(stderr, " range is %d to %d\n", 0, 2);
+        fprintf(errorout(), "invalid value (%lld) for %s;", n, "verbose");
+        fprintf(errorout(), " range is %d to %d\n", 0, 2);
         return -1;
       }
       settings.verbose = static_cast<int>(n);
@@ -374,7 +374,7 @@ int issetting(char *input, const char *comment, promptsrecord *p)
   if (logfile)
     fprintf(logfile, "%s\n", text.c_str());
   if (text[3] != ' ') {
-    fprintf(stderr, "invalid command (%s)\n", text.c_str());
+    fprintf(errorout(), "invalid command (%s)\n", text.c_str());
     return -1;
   }
 
@@ -385,7 +385,7 @@ int issetting(char *input, const char *comment, promptsrecord *p)
   while (text[i] >= 'a' && text[i] <= 'z')
     i++;
   if (i == start) {
-    fprintf(stderr, "invalid setting (%s)\n", text.c_str() + start);
+    fprintf(errorout(), "invalid setting (%s)\n", text.c_str() + start);
     return -1;
   }
   std::string name = text.substr(start, i - start);
@@ -406,21 +406,21 @@ int issetting(char *input, const char *comment, promptsrecord *p)
       hasvalue = !value.empty();
       // Bytes outside the value's set must not be dropped unnoticed.
       if (hasvalue && k < text.size()) {
-        fprintf(stderr, "invalid command (%s)\n", text.c_str());
+        fprintf(errorout(), "invalid command (%s)\n", text.c_str());
         return -1;
       }
     }
     if (!hasvalue) {
       if (text.find('=', i) != std::string::npos)
-        fprintf(stderr, "invalid command (%s)--missing value\n", text.c_str());
+        fprintf(errorout(), "invalid command (%s)--missing value\n", text.c_str());
       else
-        fprintf(stderr, "invalid command (%s)\n", text.c_str());
+        fprintf(errorout(), "invalid command (%s)\n", text.c_str());
       return -1;
     }
   }
   const char *setting = matchsetting(name);
   if (!setting) {
-    fprintf(stderr, "invalid setting (%s)\n", name.c_str());
+    fprintf(errorout(), "invalid setting (%s)\n", name.c_str());
     return -1;
   }
   return dosetting(setting, hasvalue ? &value : nullptr, p);

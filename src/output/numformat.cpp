@@ -112,18 +112,18 @@ int parsenumformat()
     probeprintf();
 
   if (fmt[0] != '%') {
-    fprintf(stderr, "%s: number format specification must start with '%%'\n",
+    fprintf(errorout(), "%s: number format specification must start with '%%'\n",
             name);
     errors++;
   } else if (strrchr(fmt, '%') != fmt) {
-    fprintf(stderr,
+    fprintf(errorout(),
             "%s: only one '%%' allowed in number format specification\n",
             name);
     errors++;
   }
   const char *dot = strchr(fmt, '.');
   if (dot && strchr(dot + 1, '.')) {
-    fprintf(stderr,
+    fprintf(errorout(),
             "%s: only one '.' allowed in number format specification\n",
             name);
     errors++;
@@ -133,7 +133,7 @@ int parsenumformat()
   size_t flaglen = strspn(flagstart, flagchars);
   for (size_t i = 0; i < flaglen; i++)
     if (numformat.groupingflag && flagstart[i] == numformat.groupingflag) {
-      fprintf(stderr, "%s: digit-grouping flag (') not supported\n", name);
+      fprintf(errorout(), "%s: digit-grouping flag (') not supported\n", name);
       errors++;
     }
 
@@ -141,11 +141,11 @@ int parsenumformat()
   if (!twice)
     twice = strstr(fmt, "ll");
   if (twice) {
-    fprintf(stderr, "%s: type length modifier (%.2s) not supported\n", name,
+    fprintf(errorout(), "%s: type length modifier (%.2s) not supported\n", name,
             twice);
     errors++;
   } else if (const char *mod = strpbrk(fmt, "hjLltz")) {
-    fprintf(stderr, "%s: type length modifier (%c) not supported\n", name,
+    fprintf(errorout(), "%s: type length modifier (%c) not supported\n", name,
             *mod);
     errors++;
   }
@@ -156,7 +156,7 @@ int parsenumformat()
     int ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
              (c >= '0' && c <= '9') || c == '.';
     if (!ok) {
-      fprintf(stderr, "%s: invalid character (%c) in width, precision, or type\n",
+      fprintf(errorout(), "%s: invalid character (%c) in width, precision, or type\n",
               name, c);
       errors++;
       break;
@@ -178,20 +178,20 @@ int parsenumformat()
     if (!fits) {
       // printf takes widths and precisions as int; beyond that it prints
       // nothing at all, so such a format is refused here.
-      fprintf(stderr,
+      fprintf(errorout(),
               "%s: width or precision too large in number format "
               "specification\n",
               name);
       errors++;
     } else if (!*s) {
-      fprintf(stderr, "%s: missing format type\n", name);
+      fprintf(errorout(), "%s: missing format type\n", name);
       errors++;
     } else if (!strchr(numformat.validtypes, *s)) {
-      fprintf(stderr, "%s: invalid format type (%c)--valid types are [%s]\n",
+      fprintf(errorout(), "%s: invalid format type (%c)--valid types are [%s]\n",
               name, *s, numformat.validtypes);
       errors++;
     } else if (s[1]) {
-      fprintf(stderr, "%s: invalid character(s) (%s) after format type\n",
+      fprintf(errorout(), "%s: invalid character(s) (%s) after format type\n",
               name, s + 1);
       errors++;
     } else {
@@ -202,9 +202,9 @@ int parsenumformat()
     precision = 1;  // printf treats a zero precision of %g as 1
 
   if (errors) {
-    fprintf(stderr, "%s: invalid number format specification (%s)\n", name,
+    fprintf(errorout(), "%s: invalid number format specification (%s)\n", name,
             fmt);
-    fprintf(stderr,
+    fprintf(errorout(),
             "%s: valid specification is %%[flags][width][.precision]type\n",
             name);
     return -1;

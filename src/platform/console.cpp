@@ -1,6 +1,9 @@
-// Console services on POSIX systems: isatty, the TIOCGWINSZ ioctl and
-// the three standard descriptors. Owns no state.
+// Console services on POSIX systems: isatty, the TIOCGWINSZ ioctl, the
+// three standard descriptors and a look into the C library's input buffer.
+// Owns no state.
 #include "platform/console.h"
+
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -33,4 +36,34 @@ int reopenclosedstreams()
       close(opened);
   }
   return stdoutclosed;
+}
+
+int inputmaywait(FILE *in)
+{
+#if defined(__GLIBC__)
+  // glibc keeps the unread part of a stream's buffer between these two
+  // pointers of the public FILE record. After an ungetc that did not fit
+  // back into the buffer they cover only the pushed-back bytes, which hold
+  // no line end: the answer is then 1, which is always safe.
+  const char *p = in->_IO_read_ptr;
+  const char *end = in->_IO_read_end;
+  while (p && p < end) {
+    const char *nl = static_cast<const char *>(
+        memchr(p, '\n', static_cast<size_t>(end - p)));
+    if (!nl)
+      return 1;
+    // A backslash before the line end (or before its CR) joins the next
+    // physical line, which may not be buffered yet.
+    const char *q = nl;
+    if (q > p && q[-1] == '\r')
+      q--;
+    if (q == p || q[-1] != '\\')
+      return 0;
+    p = nl + 1;
+  }
+  return 1;
+#else
+  (void)in;
+  return 1;
+#endif
 }

@@ -1,6 +1,9 @@
 // The console services the program asks of the platform: whether standard
-// output is a terminal and how many rows it shows. Owns no state.
+// output is a terminal and how many rows it shows, and whether reading the
+// next input line could wait. Owns no state.
 #pragma once
+
+#include <cstdio>
 
 int consoleisterminal();  // 1 when standard output is a terminal
 int consolerows();        // visible rows of that terminal, 20 if unknown
@@ -9,3 +12,11 @@ int consolerows();        // visible rows of that terminal, 20 if unknown
 // descriptor 1 would receive the answers). Returns 1 when standard output
 // was among them.
 int reopenclosedstreams();
+// 0 when the stream's buffer already holds the whole next logical line (a
+// line end not joined to the next line by a backslash), so that reading it
+// returns at once; 1 when the read may have to wait for the writer, or when
+// the platform cannot tell. Standard output is flushed only before a read
+// that may wait: a program that writes one line and waits for the answer
+// gets it before Gorva blocks, and a batch piped in costs one write per
+// buffer of input instead of one per line.
+int inputmaywait(FILE *in);

@@ -292,6 +292,12 @@ int strwidth(const char *s)
   return width;
 }
 
+FILE *errorout()
+{
+  fflush(stdout);
+  return stderr;
+}
+
 FILE *openpager(int lines)
 {
   if (!consoleisterminal())
@@ -301,7 +307,7 @@ FILE *openpager(int lines)
   fflush(stdout);
   FILE *pipe = popen(pager, "w");
   if (!pipe) {
-    fprintf(stderr, "%s: can't run pager '%s--'", nameforerrors(), pager);
+    fprintf(errorout(), "%s: can't run pager '%s--'", nameforerrors(), pager);
     fprintf(stderr, "%s\n", strerror(errno));
     return stdout;
   }

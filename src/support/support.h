@@ -59,6 +59,11 @@ bool plaindecimal(const char *s, double *value, const char **end);
 // UTF-8. Allocates nothing; cannot fail.
 int strwidth(const char *s);
 
+// Standard error, once standard output has been flushed: whatever the
+// program wrote before a message then comes before it for a reader of both
+// streams. Every message written while answers may be buffered goes here.
+FILE *errorout();
+
 // Standard output, or a pipe to the pager command when standard output is a
 // terminal with fewer rows than lines. The caller pclose()s a stream that is
 // not stdout (closepager does that).
