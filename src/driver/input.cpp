@@ -129,7 +129,10 @@ void readinputline(inputline *line, const char *prompt)
       // Answers and the prompt go out before a read that may block, so a
       // program that waits for them gets them and a signal at the prompt
       // loses nothing; a line already buffered is read without a write.
-      if (inputmaywait(stdin))
+      // With a log, every read flushes as the log does: a run that a
+      // closed pipe ends then stops between two conversions, and the log
+      // holds each answer whole.
+      if (logfile || inputmaywait(stdin))
         fflush(stdout);
       got = readwholeline(line);
     }
