@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "driver/state.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "support/support.h"
 
@@ -30,7 +31,7 @@ const char *getenvset(const char *name)
 // perror with no prefix writes it.
 void printerrnotext()
 {
-  fprintf(stderr, "%s\n", strerror(errno));
+  fprintf(stderr, "%s\n", fileerrortext(errno));
 }
 
 // 1 when path opens as a readable file (opened and closed again). errno
@@ -83,14 +84,9 @@ char *trimspaces(char *s)
 
 }  // namespace
 
-FILE *openunlessdir(const char *path, const char *mode)
+FILE *openunlessdir(const char *path, const char *)
 {
-  struct stat st;
-  if (stat(path, &st) == 0 && S_ISDIR(st.st_mode)) {
-    errno = EISDIR;
-    return nullptr;
-  }
-  return fopen(path, mode);
+  return openreadfile(path, 0);
 }
 
 char *findprogrampath(const char *argv0)
@@ -323,5 +319,5 @@ void tracecandidate(int errnum, const char *path)
   if (errnum == ENOENT)
     printf("  Checking %s\n", path);
   else
-    printf("  Checking %s: %s\n", path, strerror(errnum));
+    printf("  Checking %s: %s\n", path, fileerrortext(errnum));
 }

@@ -8,6 +8,9 @@
 // Modes of findunitsfile and findlocalemap.
 enum { locate_report = 0, locate_quiet = 1, locate_trace = 2 };
 
+// The file at path opened for reading by openreadfile (platform/files.h):
+// close-on-exec, never blocking, only a regular file; the mode is not used.
+// Null with errno set (fileerrortext gives its text).
 FILE *openunlessdir(const char *path, const char *mode);
 char *getprogdir(const char *argv0, char **fullpath);
 // getprogdir's fallback when the system cannot name the program: argv0

@@ -1,11 +1,10 @@
 // The definitions file reader: logical lines, directives with their blocks,
 // includes, and the dispatch of definition lines to the creation operations
 // of tables.cpp and functions.cpp. Owns the list of file name copies that
-// entries point to. Writes promptstart and the environment; reads settings,
-// utf8active and localename; never evaluates a definition.
+// entries point to and the variables the files set. Writes promptstart;
+// reads settings, utf8active, localename and the environment; never
+// evaluates a definition and never changes the process environment.
 #include "database/readunits.h"
-
-#include <sys/stat.h>
 
 #include <cctype>
 #include <cerrno>
@@ -13,6 +12,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -20,6 +22,7 @@
 
 #include "database/tables.h"
 #include "driver/state.h"
+#include "platform/files.h"
 #include "support/status.h"
 #include "support/support.h"
 
@@ -35,6 +38,14 @@ const char *nameforerrors()
 {
   return progname ? progname : "gorva";
 }
+
+// The variables that the set directive and the derar option define. They
+// belong to the database: the var and varnot directives see them before
+// the environment, but they never reach the process environment, so a
+// definitions file cannot hand LD_PRELOAD or LESSOPEN to the pager, nor
+// redirect a file the program writes through GORVA_HISTORY. A handful at
+// most; looked up by a linear search.
+std::vector<std::pair<std::string, std::string>> variables;  // name, value
 
 // Every file name copy handed to entries, kept on one list so that the
 // copies stay reachable for the whole run (entries share them and are
@@ -467,7 +478,7 @@ void vardirective(reader &r, char *rest, bool isvar)
   r.invar = true;
   char *values = name.rest;
   const char *variable = terminate(name);
-  const char *value = getenv(variable);
+  const char *value = getenvvalue(variable);
   if (!value) {
     r.fault("environment variable %s not set at line %d of '%s'\n", variable,
             r.line, r.path);
@@ -817,13 +828,30 @@ void replacechars(char *s)
   }
 }
 
+const char *getenvvalue(const char *name)
+{
+  for (const auto &v : variables)
+    if (v.first == name)
+      return v.second.c_str();
+  return getenv(name);
+}
+
 int setenvvalue(const char *name, const char *value, int overwrite)
 {
-  if (!overwrite && getenv(name))
+  if (!overwrite && getenvvalue(name))
     return 0;
-  // setenv keeps its own copy of NAME=VALUE, so nothing of ours stays
-  // referenced by the environment (a putenv text could never be freed).
-  return setenv(name, value, 1) == 0 ? 0 : 1;
+  for (auto &v : variables)
+    if (v.first == name) {
+      v.second = value;
+      return 0;
+    }
+  variables.emplace_back(name, value);
+  return 0;
+}
+
+void resetenvvalues()
+{
+  variables.clear();
 }
 
 void resetfilenames()
@@ -837,20 +865,15 @@ void resetfilenames()
 }
 
 int readunits(const char *path, FILE *errfile, int *unitcount,
-              int *prefixcount, int *funccount, int depth)
+              int *prefixcount, int *funccount, int depth, int allowpipe)
 {
-  struct stat info;
-  FILE *file = nullptr;
   if (depth == 0)
     includedfiles = 0;
-  if (stat(path, &info) == 0 && S_ISDIR(info.st_mode))
-    errno = EISDIR;
-  else
-    file = fopen(path, "r");
+  FILE *file = openreadfile(path, allowpipe);
   if (!file) {
     if (errfile)
       fprintf(errfile, "%s: Unable to read derar file '%s': %s\n",
-              nameforerrors(), path, strerror(errno));
+              nameforerrors(), path, fileerrortext(errno));
     return status_cannot_open;
   }
 

@@ -1,15 +1,19 @@
 // The definitions file reader with its directives and includes, and the two
 // line helpers the driver also uses. Writes promptstart (driver/state.h),
-// the process environment (set directive) and the tables (tables.h).
+// the database's own variables (set directive, derar option) and the tables
+// (tables.h).
 #pragma once
 
 #include <cstdio>
 
 // Reads one definitions file into the tables: status_ok,
 // status_cannot_open, status_file_errors or status_memory. Counts (each may
-// be null) receive this file's counts when it was read to its end.
+// be null) receive this file's counts when it was read to its end. Only a
+// regular file is read (openreadfile, platform/files.h), or also a pipe when
+// allowpipe is 1: a file named on the command line may be a process
+// substitution. Included files are always regular files.
 int readunits(const char *path, FILE *errfile, int *unitcount,
-              int *prefixcount, int *funccount, int depth);
+              int *prefixcount, int *funccount, int depth, int allowpipe = 0);
 
 // Frees the file name copies that entries point to; only after
 // resettables() has emptied the tables. For tests and the fuzz targets.
@@ -23,6 +27,14 @@ char *readlogicalline(char *buf, int capacity, FILE *file, int *linecount);
 // in place.
 void replacechars(char *s);
 
-// Sets the environment variable NAME to VALUE unless overwrite is 0 and NAME
-// is already set; 0 on success (also when nothing changed).
+// Sets the database variable NAME to VALUE unless overwrite is 0 and NAME
+// is already set, as a database variable or in the environment. Returns 0
+// (also when nothing changed). The process environment is never changed:
+// the variable is seen only by getenvvalue, that is by the var and varnot
+// directives.
 int setenvvalue(const char *name, const char *value, int overwrite);
+// The value of NAME for the definitions files: a database variable, else
+// the environment's value, else null.
+const char *getenvvalue(const char *name);
+// Forgets every database variable; for tests and the fuzz targets.
+void resetenvvalues();

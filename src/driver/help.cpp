@@ -100,11 +100,14 @@ int runpager(int line, const char *file)
     return -1;
   std::string lineword = "+";
   lineword += std::to_string(line);
+  // A file name beginning with '-' (from the file option or an include)
+  // would read as an option of the pager: it gets a leading "./".
+  std::string name = file[0] == '-' ? std::string("./") + file : std::string(file);
   std::vector<char *> argv;
   for (std::string &w : words)
     argv.push_back(w.data());
   argv.push_back(lineword.data());
-  argv.push_back(const_cast<char *>(file));
+  argv.push_back(name.data());
   argv.push_back(nullptr);
 
   struct sigaction ignore = {}, oldint, oldquit;

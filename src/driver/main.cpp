@@ -20,6 +20,7 @@
 #include "output/display.h"
 #include "output/numformat.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/locale.h"
 #include "platform/paths.h"
 #include "support/status.h"
@@ -40,19 +41,16 @@ void checkstdout()
   _exit(1);
 }
 
-// Opens the log file named by the log option for appending and writes its
-// header; exits with status 1 when it cannot be written.
+// Opens the log file named by the log option for appending (openlogfile
+// refuses a planted link) and writes its header; exits with status 1 when
+// it cannot be written.
 void openlog()
 {
-  struct stat st;
-  if (stat(logfilename, &st) == 0 && S_ISDIR(st.st_mode))
-    errno = EISDIR;
-  else
-    logfile = fopen(logfilename, "a");
+  logfile = openlogfile(logfilename);
   if (!logfile) {
     int e = errno;
     fprintf(stderr, "%s: cannot write to log file '%s'.  ", progname, logfilename);
-    fprintf(stderr, "%s\n", strerror(e));
+    fprintf(stderr, "%s\n", fileerrortext(e));
     exit(1);
   }
   time_t now = time(nullptr);
@@ -137,7 +135,11 @@ int main(int argc, char **argv)
   if (settings.verbose == 0)
     definitionprefix = "";
 
-  if (datafilecount == 0)
+  // Files named by the file option may be pipes (process substitution);
+  // the main and personal files found through the environment or the home
+  // directory must be regular files.
+  int namedfiles = datafilecount > 0;
+  if (!namedfiles)
     finddatafiles();
 
   if (char *map = findlocalemap(locate_report)) {
@@ -147,7 +149,8 @@ int main(int argc, char **argv)
 
   int unitcount = 0, prefixcount = 0, funccount = 0;
   for (int i = 0; i < datafilecount; i++) {
-    int result = readunits(datafiles[i], stderr, &unitcount, &prefixcount, &funccount, 0);
+    int result = readunits(datafiles[i], stderr, &unitcount, &prefixcount,
+                           &funccount, 0, namedfiles);
     if (result == status_cannot_open || result == status_memory)
       exit(1);
   }

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "database/locate.h"
+#include "database/readunits.h"
 #include "driver/options.h"
 #include "driver/state.h"
 #include "output/numformat.h"
@@ -125,13 +126,12 @@ void setdigits(const char *text)
   numformat.digits = n > INT_MAX ? INT_MAX : static_cast<int>(n);
 }
 
-// Hands the unit system to the definitions files through GORVA_SYSTEM.
-// setenv keeps its own copy, so no text of ours stays referenced by the
-// environment (a putenv text is lost once the C library frees or replaces
-// the environment). When it cannot be set nothing is set, silently.
+// Hands the unit system to the definitions files as their variable
+// GORVA_SYSTEM (over the environment's value). It stays out of the process
+// environment, which children such as the pager inherit unchanged.
 void setunitsystem(const char *system)
 {
-  setenv("GORVA_SYSTEM", system, 1);
+  setenvvalue("GORVA_SYSTEM", system, 1);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ void fuzzstartup()
   progname = strdup("gorva");
   personalname = "unitdef.gorva";
   pager = "true";  // help NAME runs a pager that reads nothing
-  unsetenv("GORVA_SYSTEM");
+  resetenvvalues();
   resetsettings();
   settings.interactive = 1;
   resetnumformat();
@@ -92,7 +92,7 @@ void fuzzreset()
   havearg = nullptr;
   free(wantarg);
   wantarg = nullptr;
-  unsetenv("GORVA_SYSTEM");  // set by the derar option
+  resetenvvalues();  // set by the derar option and the set directive
 }
 
 void loadfixture()

@@ -188,7 +188,7 @@ TEST_F(Reader, BlockAndDirectiveFaults)
             "gorva: missing include filename on line 27 of " + p + "\n");
   EXPECT_EQ(findunit("skipped"), nullptr);
   EXPECT_NE(findunit("read"), nullptr);
-  EXPECT_EQ(getenv("GORVA_TEST_NEVER"), nullptr);
+  EXPECT_EQ(getenvvalue("GORVA_TEST_NEVER"), nullptr);
   EXPECT_EQ(aliaslist, nullptr);
   unsetenv("GORVA_TEST_V");
 }
@@ -204,9 +204,12 @@ TEST_F(Reader, MessagePromptSetAndUnitList)
   }
   ASSERT_NE(promptstart, nullptr);
   EXPECT_STREQ(promptstart, "Metric ");  // the line end became a blank
-  ASSERT_NE(getenv("GORVA_TEST_SET"), nullptr);
-  EXPECT_STREQ(getenv("GORVA_TEST_SET"), "fromfile");
-  EXPECT_STREQ(getenv("GORVA_TEST_KEEP"), "keep");
+  ASSERT_NE(getenvvalue("GORVA_TEST_SET"), nullptr);
+  EXPECT_STREQ(getenvvalue("GORVA_TEST_SET"), "fromfile");
+  EXPECT_STREQ(getenvvalue("GORVA_TEST_KEEP"), "keep");
+  // The file's variable is the database's own: the process environment,
+  // which children inherit, does not hold it.
+  EXPECT_EQ(getenv("GORVA_TEST_SET"), nullptr);
   ASSERT_NE(findalias("ftin"), nullptr);
   EXPECT_STREQ(findalias("ftin")->definition, "ft;in");
 
@@ -215,19 +218,34 @@ TEST_F(Reader, MessagePromptSetAndUnitList)
   EXPECT_EQ(read(fixtures + "directives.gorva", nullptr), status_ok);
   EXPECT_EQ(log.text(), "");
   unsetenv("GORVA_TEST_KEEP");
-  unsetenv("GORVA_TEST_SET");
+  resetenvvalues();
 }
 
 TEST_F(Reader, SetEnvValue)
 {
+  // A database variable: set once unless overwritten, seen by getenvvalue
+  // before the environment, never put into the environment.
   unsetenv("GORVA_TEST_SETENV");
+  resetenvvalues();
   EXPECT_EQ(setenvvalue("GORVA_TEST_SETENV", "one", 0), 0);
-  EXPECT_STREQ(getenv("GORVA_TEST_SETENV"), "one");
+  EXPECT_STREQ(getenvvalue("GORVA_TEST_SETENV"), "one");
   EXPECT_EQ(setenvvalue("GORVA_TEST_SETENV", "two", 0), 0);
-  EXPECT_STREQ(getenv("GORVA_TEST_SETENV"), "one");
+  EXPECT_STREQ(getenvvalue("GORVA_TEST_SETENV"), "one");
   EXPECT_EQ(setenvvalue("GORVA_TEST_SETENV", "three", 1), 0);
-  EXPECT_STREQ(getenv("GORVA_TEST_SETENV"), "three");
+  EXPECT_STREQ(getenvvalue("GORVA_TEST_SETENV"), "three");
+  EXPECT_EQ(getenv("GORVA_TEST_SETENV"), nullptr);
+  resetenvvalues();
+  EXPECT_EQ(getenvvalue("GORVA_TEST_SETENV"), nullptr);
+
+  // A variable of the environment is seen, and kept, unless overwritten.
+  setenv("GORVA_TEST_SETENV", "outside", 1);
+  EXPECT_EQ(setenvvalue("GORVA_TEST_SETENV", "inside", 0), 0);
+  EXPECT_STREQ(getenvvalue("GORVA_TEST_SETENV"), "outside");
+  EXPECT_EQ(setenvvalue("GORVA_TEST_SETENV", "inside", 1), 0);
+  EXPECT_STREQ(getenvvalue("GORVA_TEST_SETENV"), "inside");
+  EXPECT_STREQ(getenv("GORVA_TEST_SETENV"), "outside");
   unsetenv("GORVA_TEST_SETENV");
+  resetenvvalues();
 }
 
 TEST_F(Reader, IncludesRelativeToTheIncluder)

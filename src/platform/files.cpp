@@ -1,0 +1,148 @@
+// Safe opening of the files the program reads and of the log, in a POSIX
+// form and a Windows form. Owns no state.
+#include "platform/files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+const char *fileerrortext(int error)
+{
+  if (error == file_notregular)
+    return "not a regular file";
+  if (error == file_plantedlink)
+    return "symbolic link owned by another user in a shared directory";
+  return strerror(error);
+}
+
+#ifdef _WIN32
+
+FILE *openreadfile(const char *path, int allowpipe)
+{
+  (void)allowpipe;  // a named pipe is no file name on Windows
+  struct _stat64 st;
+  if (_stat64(path, &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFDIR) {
+    errno = EISDIR;
+    return nullptr;
+  }
+  int fd = _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  if (fd < 0)
+    return nullptr;
+  if (_fstat64(fd, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) {
+    _close(fd);
+    errno = file_notregular;
+    return nullptr;
+  }
+  FILE *f = _fdopen(fd, "rb");
+  if (!f)
+    _close(fd);
+  return f;
+}
+
+FILE *openlogfile(const char *path)
+{
+  struct _stat64 st;
+  if (_stat64(path, &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFDIR) {
+    errno = EISDIR;
+    return nullptr;
+  }
+  int fd = _open(path, _O_WRONLY | _O_APPEND | _O_CREAT | _O_TEXT | _O_NOINHERIT,
+                 _S_IREAD | _S_IWRITE);
+  if (fd < 0)
+    return nullptr;
+  FILE *f = _fdopen(fd, "a");
+  if (!f)
+    _close(fd);
+  return f;
+}
+
+#else
+
+namespace {
+
+// Whether the symbolic link at path, owned by linkowner, may be followed:
+// the rule of the kernel's protected_symlinks, applied here because a
+// machine may have it off. Inside a world-writable sticky directory a link
+// is followed only when it belongs to the user or to the directory's
+// owner; anywhere else always.
+bool mayfollow(const char *path, uid_t linkowner)
+{
+  const char *slash = strrchr(path, '/');
+  std::string dir = slash ? std::string(path, slash == path ? 1 : slash - path)
+                          : std::string(".");
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0)
+    return true;  // the open that follows reports the fault
+  bool shared = (st.st_mode & S_IWOTH) && (st.st_mode & S_ISVTX);
+  return !shared || linkowner == geteuid() || linkowner == st.st_uid;
+}
+
+// fd as a stream with blocking reads and writes again, or null (fd closed).
+FILE *streamof(int fd, const char *mode)
+{
+  int flags = fcntl(fd, F_GETFL);
+  if (flags != -1)
+    fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  FILE *f = fdopen(fd, mode);
+  if (!f) {
+    int e = errno;
+    close(fd);
+    errno = e;
+  }
+  return f;
+}
+
+}  // namespace
+
+FILE *openreadfile(const char *path, int allowpipe)
+{
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0)
+    return nullptr;
+  struct stat st;
+  int error = 0;
+  if (fstat(fd, &st) != 0)
+    error = errno;
+  else if (S_ISDIR(st.st_mode))
+    error = EISDIR;
+  else if (!S_ISREG(st.st_mode) && !(allowpipe && S_ISFIFO(st.st_mode)))
+    error = file_notregular;
+  if (error) {
+    close(fd);
+    errno = error;
+    return nullptr;
+  }
+  return streamof(fd, "r");
+}
+
+FILE *openlogfile(const char *path)
+{
+  struct stat link;
+  int nofollow = O_NOFOLLOW;
+  if (lstat(path, &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (!mayfollow(path, link.st_uid)) {
+      errno = file_plantedlink;
+      return nullptr;
+    }
+    nofollow = 0;
+  }
+  // O_NOFOLLOW: a link that appears after the test above is not followed.
+  // O_NONBLOCK: a FIFO without a reader fails (ENXIO) instead of waiting.
+  int fd = open(path,
+                O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC |
+                    O_NONBLOCK | nofollow,
+                0666);
+  if (fd < 0)
+    return nullptr;
+  return streamof(fd, "a");
+}
+
+#endif

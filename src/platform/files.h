@@ -1,0 +1,36 @@
+// Opening the files the program reads and the log it appends to, in the
+// forms every caller needs: close-on-exec (a child such as the pager
+// inherits none of them), no open that blocks on a FIFO or a device,
+// nothing read but a regular file (or a pipe where the caller allows one),
+// and a log path that cannot be a link planted by another user. Owns no
+// state; reads nothing process-wide.
+#pragma once
+
+#include <cstdio>
+
+// errno values of our own beside the C library's, for the texts of
+// fileerrortext: a path that names no regular file, and a log path that is
+// another user's symbolic link in a shared directory.
+enum { file_notregular = -1, file_plantedlink = -2 };
+
+// The text for an errno value as set by the functions below: the C
+// library's text, or "not a regular file" and "symbolic link owned by
+// another user in a shared directory" for the two values above.
+const char *fileerrortext(int error);
+
+// Opens path for reading (binary: the reader takes CR LF itself). The open
+// never waits: a FIFO without a writer or a device does not block it. A
+// directory fails with EISDIR; anything else but a regular file fails with
+// file_notregular, except a pipe when allowpipe is 1 (a file named on the
+// command line may be a process substitution), which is then read with
+// blocking reads. Null with errno set on failure.
+FILE *openreadfile(const char *path, int allowpipe);
+
+// Opens the log file for appending, creating it with mode 0666 less the
+// umask. A path whose last component is a symbolic link is followed only
+// where the kernel's protected_symlinks rule would follow it: not when the
+// link lies in a world-writable sticky directory (such as /tmp) and belongs
+// neither to the user nor to the directory's owner (errno
+// file_plantedlink). A directory fails with EISDIR. The open does not wait
+// on a FIFO without a reader. Null with errno set on failure.
+FILE *openlogfile(const char *path);
