@@ -6,12 +6,17 @@ a line ending in a backslash, completes partial names with Tab at both
 prompts, uses a key bound in ~/.editrc and ends with the end of input. Run
 2 recalls the lines of run 1 from the history file and is ended by the
 interrupt signal, which must save its history and close the log. Run 3 has
-a history file that cannot be written and must end as usual, silently.
+a history file that cannot be written and must end as usual, with one line
+on standard error. Run 4's history file is a symbolic link, which the save
+replaces without touching its target; run 5 saves onto a full disk (a file
+size limit) and must keep the old 300-line file whole; run 6's history is
+/dev/zero, which is refused at once and never written.
 
 Each run gets its own tmux server (its socket in the temporary folder), a
 temporary HOME and the fixture database; every wait polls capture-pane
 until the text appears, with a generous timeout (slow machines, sanitizer
-builds). Standard error goes to a file, which must stay empty.
+builds). Standard error goes to a file, which must hold exactly what the
+run expects (mostly nothing).
 Usage: terminal_test.py --program PATH --fixtures DIR
 """
 
@@ -111,7 +116,7 @@ def check(condition, message, pane=None):
         raise Failure(message + ("; the screen:\n" + pane.screen() if pane else ""))
 
 
-def command(program, database, home, errors, status, extra, history=None):
+def command(program, database, home, errors, status, extra, history=None, shell=""):
     """The shell text that runs the program in the pane and then writes its
     exit status to the status file (tmux's own record of a dead pane's
     status is not reliable on a loaded machine). The shell ignores the
@@ -123,7 +128,7 @@ def command(program, database, home, errors, status, extra, history=None):
     if history is not None:
         env.append("GORVA_HISTORY=" + history)
     words = env + [program, "-f", database] + extra
-    return ("trap '' INT; " + " ".join(shlex.quote(w) for w in words) + " 2>>" + shlex.quote(errors)
+    return ("trap '' INT; " + shell + " ".join(shlex.quote(w) for w in words) + " 2>>" + shlex.quote(errors)
             + "; echo $? >" + shlex.quote(status))
 
 
@@ -238,6 +243,38 @@ def thirdrun(pane, unwritable):
     check(not os.path.exists(os.path.dirname(unwritable)), "a folder was made for the history")
 
 
+def shortrun(pane):
+    """One definition shown, then the end of input: a session whose history
+    (the line ft) is saved at exit."""
+    pane.waitprompt("You have:")
+    pane.text("ft")
+    pane.keys("Enter")
+    pane.waitprompt("You want:")
+    pane.keys("Enter")
+    pane.waitfor("Definition:")
+    pane.waitprompt("You have:")
+    pane.keys("C-d")
+    status = pane.waitend()
+    check(status == "0", "the run ended with status %r" % status, pane)
+
+
+def linkrun(pane, link, victim):
+    shortrun(pane)
+    check(not os.path.islink(link), "the history's symbolic link is still there")
+    check(historylines(link) == ["ft"], "the new history file: %r" % historylines(link))
+    with open(victim, encoding="utf-8") as f:
+        check(f.read() == "keep\n", "the link's target was changed")
+    check(os.stat(victim).st_mode & 0o777 == 0o644, "the link's target was re-moded")
+
+
+def fulldiskrun(pane, histfile, before):
+    shortrun(pane)
+    with open(histfile, encoding="utf-8") as f:
+        check(f.read() == before, "the old history file was not kept whole")
+    check(not [n for n in os.listdir(os.path.dirname(histfile)) if n != "full.history"],
+          "the temporary file was left behind")
+
+
 def historylines(path):
     """The lines of a history file, with the octal escapes that libedit
     writes (\\040 for a blank) decoded; its header line is dropped."""
@@ -282,27 +319,55 @@ def main():
         f.write("set -g remain-on-exit on\nset -g history-limit 2000\n"
                 "set -g default-terminal screen\nset -g default-shell /bin/sh\n")
     passed = failed = 0
+    link = os.path.join(work, "link_history")
+    victim = os.path.join(work, "victim_rc")
+    with open(victim, "w", encoding="utf-8") as f:
+        f.write("keep\n")
+    os.chmod(victim, 0o644)
+    os.symlink(victim, link)
+    full = os.path.join(work, "fulldisk", "full.history")
+    os.mkdir(os.path.dirname(full))
+    before = "_HiStOrY_V2_\n" + "".join("%d\\040ft\n" % i for i in range(300))
+    with open(full, "w", encoding="utf-8") as f:
+        f.write(before)
+    name = os.path.basename(program)
+    # Each run: title, extra arguments, history file, shell text before the
+    # program, the test, the standard error expected.
     runs = [
-        ("run 1: editing, recall, completion", [], None, lambda p: firstrun(p, histfile)),
-        ("run 2: history of run 1, interrupt", ["-L", log], None,
-         lambda p: secondrun(p, log, histfile)),
-        ("run 3: history file that cannot be written", [], unwritable,
-         lambda p: thirdrun(p, unwritable)),
+        ("run 1: editing, recall, completion", [], None, "",
+         lambda p: firstrun(p, histfile), ""),
+        ("run 2: history of run 1, interrupt", ["-L", log], None, "",
+         lambda p: secondrun(p, log, histfile), ""),
+        ("run 3: history file that cannot be written", [], unwritable, "",
+         lambda p: thirdrun(p, unwritable),
+         "%s: cannot save history file '%s': No such file or directory\n" % (name, unwritable)),
+        ("run 4: history file that is a symbolic link", [], link, "",
+         lambda p: linkrun(p, link, victim), ""),
+        # A file size limit of 2 KiB stands for a full disk: the new file is
+        # cut short (EFBIG, as SIGXFSZ is ignored) and must not replace the old.
+        ("run 5: history saved onto a full disk", [], full, "trap '' XFSZ; ulimit -f 4; ",
+         lambda p: fulldiskrun(p, full, before),
+         "%s: cannot save history file '%s': File too large\n" % (name, full)),
+        ("run 6: history file that is a device", [], "/dev/zero", "",
+         shortrun, "%s: history file '/dev/zero' not used: not a regular file\n" % name),
     ]
-    for n, (title, extra, hist, body) in enumerate(runs):
+    for n, (title, extra, hist, shell, body, expected) in enumerate(runs):
         pane = None
         # The server's socket lives in the temporary folder, which goes.
         socket = os.path.join(work, "tmux%d" % n)
         try:
             statusfile = os.path.join(work, "status%d" % n)
+            if os.path.exists(errors):
+                os.remove(errors)
             pane = Pane(socket, config,
-                        command(program, database, home, errors, statusfile, extra, hist),
+                        command(program, database, home, errors, statusfile, extra, hist,
+                                shell),
                         env, statusfile)
             body(pane)
             with open(errors, encoding="utf-8", errors="replace") if os.path.exists(errors) \
                     else open(os.devnull, encoding="utf-8") as f:
                 err = f.read()
-            check(err == "", "standard error is not empty:\n" + err)
+            check(err == expected, "standard error is not %r:\n%s" % (expected, err))
             passed += 1
         except (Failure, subprocess.TimeoutExpired, OSError) as e:
             failed += 1

@@ -118,7 +118,7 @@ void flushlog()
 void readinputline(inputline *line, const char *prompt)
 {
   if (lineediting() < 0)
-    lineeditstart(historypath().c_str(), completionbreaks, completeinput);
+    lineeditstart(historypath().c_str(), completionbreaks, completeinput, progname);
   for (;;) {
     flushlog();
     int got;

@@ -2,7 +2,8 @@
 // its inert stand-in for builds without libedit. Owns the file-static
 // editing state below (decision, end of input, history file name, the
 // matches of one completion, the table of libedit's entry points); reads
-// nothing of Gorva's own state.
+// nothing of Gorva's own state (the program's name for its messages is
+// handed in).
 //
 // libedit is not linked: it and the libraries it pulls in (libtinfo, libbsd,
 // libmd) would be loaded by every run, one-shot and piped runs included,
@@ -16,9 +17,14 @@
 #include <cstring>
 
 #ifdef GORVA_HAVE_LIBEDIT
+#include <cerrno>
 #include <cstdio>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/files.h"
 
 #include <editline/readline.h>
 #endif
@@ -28,6 +34,7 @@ namespace {
 int editing = -1;              // lineediting(); decided once by lineeditstart
 bool atend = false;            // the editor has reported end of input
 std::string historyfile;       // history file name; empty: none
+std::string messagename;       // the program's name, first in messages
 std::string lastline;          // the line last added to the history
 lineeditcompleter completefn;  // the caller's generator, or null
 std::vector<std::string> found;  // matches of the completion in progress
@@ -138,6 +145,87 @@ void rememberlastloaded()
     if (h->line)
       lastline = h->line;
 }
+
+// A history file larger than this is not read: libedit would hold a whole
+// line of it in memory, and 500 lines of typed input never come near it.
+constexpr off_t maxhistorybytes = 64 * 1024 * 1024;
+
+// Whether the history file may be read and later replaced: a missing file
+// may (a first run); a regular file no larger than maxhistorybytes may,
+// also through a symbolic link (the save replaces the link itself, never
+// its target). Anything else (a directory, a device such as /dev/zero, a
+// FIFO, which would block or never end) is refused with one line on
+// standard error, and the session keeps no history file.
+bool usablehistory(const std::string &path)
+{
+  FILE *f = openreadfile(path.c_str(), 0);
+  if (!f) {
+    if (errno == ENOENT)
+      return true;
+    fprintf(stderr, "%s: history file '%s' not used: %s\n", messagename.c_str(),
+            path.c_str(), fileerrortext(errno));
+    return false;
+  }
+  struct stat st;
+  bool small = fstat(fileno(f), &st) == 0 && st.st_size <= maxhistorybytes;
+  fclose(f);
+  if (!small)
+    fprintf(stderr, "%s: history file '%s' not used: larger than %lld bytes\n",
+            messagename.c_str(), path.c_str(), static_cast<long long>(maxhistorybytes));
+  return small;
+}
+
+// Whether the file at fd holds exactly lines lines, the last one ended:
+// libedit's writer does not report a failed write (a full disk), so the
+// new file is read back before it may replace the old one.
+bool holdslines(int fd, long lines)
+{
+  if (lseek(fd, 0, SEEK_SET) != 0)
+    return false;
+  char buf[65536];
+  long count = 0;
+  char last = '\n';
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0) {
+    for (ssize_t i = 0; i < n; i++)
+      count += buf[i] == '\n';
+    last = buf[n - 1];
+  }
+  return n == 0 && count == lines && last == '\n';
+}
+
+// Writes the history to a new file in the history file's directory, makes
+// sure it reached the disk whole, and renames it over the old file: a
+// failure at any step (no space, no such directory) leaves the old file as
+// it was, removes the new one and returns why (empty on success). A
+// symbolic link at the path is replaced, never followed. Uses the
+// allocator and stdio: only for the main flow or a signal that came while
+// it was blocked in the editor's read.
+std::string writehistoryfile(const std::string &path)
+{
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+    return fileerrortext(S_ISDIR(st.st_mode) ? EISDIR : file_notregular);
+  std::string temp = path + ".XXXXXX";
+  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0)
+    return strerror(errno);
+  errno = 0;
+  ed->write_history(temp.c_str());
+  int written = errno;  // libedit's result says nothing of a failed write
+  std::string why;
+  if (!holdslines(fd, *ed->history_length + 1L))
+    why = written ? strerror(written) : "the file was cut short";
+  else if (fsync(fd) != 0)
+    why = strerror(errno);
+  if (close(fd) != 0 && why.empty())
+    why = strerror(errno);
+  if (why.empty() && rename(temp.c_str(), path.c_str()) != 0)
+    why = strerror(errno);
+  if (!why.empty())
+    unlink(temp.c_str());
+  return why;
+}
 #endif
 
 }  // namespace
@@ -148,7 +236,7 @@ int lineediting()
 }
 
 int lineeditstart(const char *historypath, const char *wordbreaks,
-                  lineeditcompleter completer)
+                  lineeditcompleter completer, const char *name)
 {
   if (editing >= 0)
     return editing;
@@ -172,7 +260,10 @@ int lineeditstart(const char *historypath, const char *wordbreaks,
     return editing;
   ed->using_history();
   ed->stifle_history(lineedithistorysize);
+  messagename = name ? name : "gorva";
   historyfile = historypath ? historypath : "";
+  if (!historyfile.empty() && !usablehistory(historyfile))
+    historyfile.clear();
   if (!historyfile.empty()) {
     ed->read_history(historyfile.c_str());  // a missing file is a first run
     rememberlastloaded();
@@ -186,6 +277,7 @@ int lineeditstart(const char *historypath, const char *wordbreaks,
   (void)historypath;
   (void)wordbreaks;
   (void)completer;
+  (void)name;
 #endif
   return editing;
 }
@@ -227,9 +319,12 @@ void lineeditsave()
   if (editing != 1 || historyfile.empty())
     return;
 #ifdef GORVA_HAVE_LIBEDIT
-  // The result is ignored: a history file that cannot be written is
-  // skipped without a word, it must never stop the program from ending.
-  ed->write_history(historyfile.c_str());
+  // A history file that cannot be written is reported in one line; it
+  // never stops the program from ending, nor changes its status.
+  std::string why = writehistoryfile(historyfile);
+  if (!why.empty())
+    fprintf(stderr, "%s: cannot save history file '%s': %s\n", messagename.c_str(),
+            historyfile.c_str(), why.c_str());
 #endif
 }
 
@@ -249,6 +344,7 @@ void resetlineedit()
   editing = -1;
   atend = false;
   historyfile.clear();
+  messagename.clear();
   lastline.clear();
   found.clear();
   nextfound = 0;

@@ -25,11 +25,13 @@ int lineediting();
 // output are both terminals, libedit is built in and libedit.so.2 loads
 // with every symbol used (else editing is off, silently). Then reads the user's
 // editrc bindings, loads the history file (historypath null or empty: no
-// file; a missing or unreadable file is skipped) and registers an exit
-// handler that writes it back. Returns lineediting(). Later calls change
+// file; a missing file is a first run; a path that is not a regular file,
+// or a file over 64 MiB, is reported on standard error and the session
+// keeps no history file) and registers an exit handler that writes it back.
+// name begins the messages. Returns lineediting(). Later calls change
 // nothing.
 int lineeditstart(const char *historypath, const char *wordbreaks,
-                  lineeditcompleter completer);
+                  lineeditcompleter completer, const char *name);
 
 // Shows prompt and reads one physical line with editing into *line (no line
 // end). Returns 0 at end of input; once it has, it returns 0 at once on
@@ -39,8 +41,10 @@ int lineeditread(const char *prompt, std::string *line);
 // Adds a line to the history, unless it is blank or repeats the last one.
 void lineeditremember(const std::string &line);
 
-// Writes the history file; a file that cannot be written is skipped
-// silently. Called at exit; safe to call when editing is off.
+// Writes the history file: a new file beside it, synced and renamed over
+// it, so the old file stays whole when anything fails (one line on standard
+// error then says why); a symbolic link is replaced, not followed. Called
+// at exit; safe to call when editing is off.
 void lineeditsave();
 
 // For a signal handler: writes the history file when the program is blocked
