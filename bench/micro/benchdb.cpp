@@ -30,9 +30,9 @@ void loaddatabase(bool read)
   resetnumformat();
   setnumformat();
   settings.quiet = 1;
-  progname = name;
-  localename = locale;
-  utf8active = 1;
+  startup.progname = name;
+  startup.localename = locale;
+  startup.utf8active = 1;
   if (!read)
     return;
   int st = readunits(benchdatabase(), stderr, nullptr, nullptr, nullptr, 0);

@@ -13,11 +13,11 @@
 
 #include "algebra/reduce.h"
 #include "database/tables.h"
-#include "driver/state.h"
 #include "expr/parse.h"
 #include "nonlinear/nonlinear.h"
 #include "output/numformat.h"
 #include "output/unitlist.h"
+#include "support/state.h"
 #include "support/status.h"
 #include "support/support.h"
 

@@ -7,7 +7,7 @@
 
 #include "database/nameindex.h"
 #include "database/tables.h"
-#include "driver/state.h"
+#include "support/state.h"
 #include "support/status.h"
 #include "support/support.h"
 
@@ -26,7 +26,7 @@ void forgetfunctions()
 namespace {
 const char *nameforerrors()
 {
-  return progname ? progname : "gorva";
+  return startup.progname ? startup.progname : "gorva";
 }
 
 const char *shown(const char *file)

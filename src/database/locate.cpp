@@ -10,9 +10,9 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "driver/state.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "support/state.h"
 #include "support/support.h"
 
 namespace {
@@ -139,29 +139,29 @@ char *findunitsfile(int mode)
     if (mode == locate_report) {
       int e = errno;
       fprintf(stderr, "%s: cannot open derar file '%s' in environment variable VIVIRUVED.  ",
-              progname, env);
+              startup.progname, env);
       errno = e;
       printerrnotext();
     }
     return nullptr;
   }
-  if (!progdir) {
+  if (!startup.progdir) {
     if (mode == locate_report) {
       int e = errno;
       fprintf(stderr, "%s: cannot open derar file '%s' and cannot find program directory.\n",
-              progname, unitsfilename);
+              startup.progname, unitsfilename);
       errno = e;
       printerrnotext();
     }
     return nullptr;
   }
-  if (char *found = trycandidate(joindirect(progdir, unitsfilename, "(findunitsfile)"), mode))
+  if (char *found = trycandidate(joindirect(startup.progdir, unitsfilename, "(findunitsfile)"), mode))
     return found;
-  if (datadir)
-    if (char *found = trycandidate(joinpath(datadir, unitsfilename, "(findunitsfile)"), mode))
+  if (startup.datadir)
+    if (char *found = trycandidate(joinpath(startup.datadir, unitsfilename, "(findunitsfile)"), mode))
       return found;
   if (mode == locate_report)
-    fprintf(stderr, "%s: cannot find derar file '%s'\n", progname, unitsfilename);
+    fprintf(stderr, "%s: cannot find derar file '%s'\n", startup.progname, unitsfilename);
   return nullptr;
 }
 
@@ -208,19 +208,19 @@ char *personalfile(const char *envname, const char *filename, int quiet, int *fo
         return dupstr(env, "(personalfile)");
       int e = errno;
       fprintf(stderr, "%s: cannot open file '%s' specified in %s environment variable: ",
-              progname, env, envname);
+              startup.progname, env, envname);
       errno = e;
       printerrnotext();
       return nullptr;
     }
   }
-  if (!homedir || !*homedir)
+  if (!startup.homedir || !*startup.homedir)
     return nullptr;
   char *path;
-  if (strcmp(homedir, "/") == 0 || strcmp(homedir, "\\") == 0)
-    path = joindirect(homedir, filename, "(personalfile)");
+  if (strcmp(startup.homedir, "/") == 0 || strcmp(startup.homedir, "\\") == 0)
+    path = joindirect(startup.homedir, filename, "(personalfile)");
   else
-    path = joinpath(homedir, filename, "(personalfile)");
+    path = joinpath(startup.homedir, filename, "(personalfile)");
   if (canopen(path, "rt")) {
     *found = 1;
     return path;
@@ -229,7 +229,7 @@ char *personalfile(const char *envname, const char *filename, int quiet, int *fo
     return path;
   if (errno == EACCES || errno == EISDIR) {
     int e = errno;
-    fprintf(stderr, "%s: cannot open file '%s': ", progname, path);
+    fprintf(stderr, "%s: cannot open file '%s': ", startup.progname, path);
     errno = e;
     printerrnotext();
   }
@@ -245,7 +245,7 @@ char *findlocalemap(int mode)
     if (mode == locate_report) {
       int e = errno;
       fprintf(stderr, "%s: cannot open locale map '%s'\n  specified in GORVALOCALEMAP environment variable. ",
-              progname, env);
+              startup.progname, env);
       errno = e;
       printerrnotext();
     }
@@ -253,24 +253,24 @@ char *findlocalemap(int mode)
   }
   if (canopen(localemapname, "rt"))
     return dupstr(localemapname, "(findlocalemap)");
-  if (!progdir) {
+  if (!startup.progdir) {
     if (mode == locate_report) {
-      fprintf(stderr, "%s: cannot find locale map--program directory not set\n", progname);
+      fprintf(stderr, "%s: cannot find locale map--program directory not set\n", startup.progname);
       exit(1);
     }
     return nullptr;
   }
-  if (char *found = trycandidate(joindirect(progdir, localemapname, "(findlocalemap)"), mode))
+  if (char *found = trycandidate(joindirect(startup.progdir, localemapname, "(findlocalemap)"), mode))
     return found;
   std::string tried;
-  if (datadir) {
-    char *candidate = joinpath(datadir, localemapname, "(findlocalemap)");
+  if (startup.datadir) {
+    char *candidate = joinpath(startup.datadir, localemapname, "(findlocalemap)");
     tried = candidate;
     if (char *found = trycandidate(candidate, mode))
       return found;
   }
-  if (datafiles[0] && datadir) {
-    const char *first = datafiles[0];
+  if (startup.datafiles[0] && startup.datadir) {
+    const char *first = startup.datafiles[0];
     const char *sep = lastpathseparator(first);
     std::string candidate = sep ? std::string(first, sep - first + 1) : std::string();
     candidate += localemapname;
@@ -286,12 +286,12 @@ void remaplocale(const char *mappath)
   FILE *map = openunlessdir(mappath, "rt");
   if (!map) {
     int e = errno;
-    fprintf(stderr, "%s: cannot open locale map '%s'. ", progname, mappath);
+    fprintf(stderr, "%s: cannot open locale map '%s'. ", startup.progname, mappath);
     errno = e;
     printerrnotext();
     return;
   }
-  if (char *dash = strchr(localename, '-'))
+  if (char *dash = strchr(startup.localename, '-'))
     *dash = '_';
   char line[80];
   while (fgets(line, sizeof line, map)) {
@@ -304,10 +304,10 @@ void remaplocale(const char *mappath)
     *tab = 0;
     char *key = trimspaces(line);
     char *value = trimspaces(tab + 1);
-    if (strcmp(key, localename) == 0) {
+    if (strcmp(key, startup.localename) == 0) {
       char *copy = dupstr(value, "(remaplocale)");
-      free(localename);
-      localename = copy;
+      free(startup.localename);
+      startup.localename = copy;
       break;
     }
   }

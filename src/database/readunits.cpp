@@ -21,8 +21,8 @@
 #endif
 
 #include "database/tables.h"
-#include "driver/state.h"
 #include "platform/files.h"
+#include "support/state.h"
 #include "support/status.h"
 #include "support/support.h"
 
@@ -36,7 +36,7 @@ int includedfiles;  // includes followed since the current depth-0 read began
 
 const char *nameforerrors()
 {
-  return progname ? progname : "gorva";
+  return startup.progname ? startup.progname : "gorva";
 }
 
 // The variables that the set directive and the derar option define. They
@@ -431,7 +431,7 @@ struct reader {
 
   bool skipping() const
   {
-    return (inutf8 && !utf8active) || localeskip || varskip;
+    return (inutf8 && !startup.utf8active) || localeskip || varskip;
   }
 
   // Marks the file faulty and prints "<program>: " and the message.
@@ -508,7 +508,7 @@ bool blockdirective(reader &r, const word &w)
       r.fault("nested locales not allowed, line %d of '%s'\n", r.line, r.path);
     } else {
       r.inlocale = true;
-      r.localeskip = !localename || strcmp(terminate(name), localename) != 0;
+      r.localeskip = !startup.localename || strcmp(terminate(name), startup.localename) != 0;
     }
   } else if (wordis(w, "endlocale")) {
     if (!r.inlocale)
@@ -590,8 +590,8 @@ int directive(reader &r, char *text)
     return status_ok;
 
   if (wordis(w, "prompt")) {
-    free(promptstart);
-    promptstart = w.rest ? dupstr(w.rest, "(readunits)") : nullptr;
+    free(startup.promptstart);
+    startup.promptstart = w.rest ? dupstr(w.rest, "(readunits)") : nullptr;
   } else if (wordis(w, "message")) {
     if (!settings.quiet) {
       if (w.rest)

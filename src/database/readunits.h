@@ -1,5 +1,5 @@
 // The definitions file reader with its directives and includes, and the two
-// line helpers the driver also uses. Writes promptstart (driver/state.h),
+// line helpers the driver also uses. Writes startup.promptstart (support/state.h),
 // the database's own variables (set directive, derar option) and the tables
 // (tables.h).
 #pragma once

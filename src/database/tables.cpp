@@ -11,7 +11,7 @@
 #include <initializer_list>
 
 #include "database/nameindex.h"
-#include "driver/state.h"
+#include "support/state.h"
 #include "support/status.h"
 #include "support/support.h"
 
@@ -39,7 +39,7 @@ static_assert(sizeof commandwords / sizeof commandwords[0] == 7,
 namespace {
 const char *nameforerrors()
 {
-  return progname ? progname : "gorva";
+  return startup.progname ? startup.progname : "gorva";
 }
 
 // Messages print the file of an entry; an interactive variable has none.

@@ -1,6 +1,6 @@
 // The driver's operations shared between its files: the input line reader,
 // the prompts, the caret, processunitinput and the modes of a run.
-// State lives in driver/state.h.
+// State lives in driver/state.h and support/state.h.
 #pragma once
 
 #include "algebra/unitproduct.h"

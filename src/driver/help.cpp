@@ -61,8 +61,8 @@ void printhelp()
   const char *have = "You have: ", *want = "You want: ";
   char *path = findunitsfile(locate_quiet);
   FILE *out = openpager(path ? helplines + 2 : helplines);
-  fprintf(out, helpformat, progname, have, have, want, want, have, want, have,
-          want, progname, have, want, want, "?", have, want);
+  fprintf(out, helpformat, startup.progname, have, have, want, want, have, want, have,
+          want, startup.progname, have, want, want, "?", have, want);
   if (path)
     fprintf(out, "To learn about the available derar look in '%s'\n\n", path);
   closepager(out);
@@ -75,7 +75,7 @@ std::vector<std::string> pagerwords()
 {
   std::vector<std::string> words;
   std::string word;
-  for (const char *s = pager ? pager : ""; ; s++) {
+  for (const char *s = startup.pager ? startup.pager : ""; ; s++) {
     if (*s == ' ' || *s == '\t' || !*s) {
       if (!word.empty())
         words.push_back(word);
@@ -171,7 +171,7 @@ void helpname(const char *name)
   line = line > 3 ? line - 3 : 0;
   if (runpager(line, file) != 0)
     fprintf(errorout(), "%s: cannot invoke pager '%s' to display help\n",
-            progname, pager);
+            startup.progname, startup.pager);
 }
 
 // 1 when text is word alone or word, a blank and more; *rest is then the

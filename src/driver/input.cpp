@@ -61,9 +61,9 @@ std::string historypath()
 {
   if (const char *env = getenv("GORVA_HISTORY"))
     return env;
-  if (!homedir || !*homedir || homeerror)
+  if (!startup.homedir || !*startup.homedir || homeerror)
     return "";
-  std::string path = homedir;
+  std::string path = startup.homedir;
   if (!ispathseparator(path.back()))
     path += pathjoin;
   return path + ".gorva_history";
@@ -102,13 +102,13 @@ int readeditedline(inputline *line, const char *prompt)
 // silently.
 void flushlog()
 {
-  if (!logfile || fflush(logfile) == 0)
+  if (!startup.logfile || fflush(startup.logfile) == 0)
     return;
   int e = errno;
-  FILE *f = logfile;
-  logfile = nullptr;
+  FILE *f = startup.logfile;
+  startup.logfile = nullptr;
   fclose(f);
-  fprintf(errorout(), "%s: cannot write to log file '%s'.  %s\n", progname,
+  fprintf(errorout(), "%s: cannot write to log file '%s'.  %s\n", startup.progname,
           logfilename, strerror(e));
   exit(1);
 }
@@ -118,7 +118,7 @@ void flushlog()
 void readinputline(inputline *line, const char *prompt)
 {
   if (lineediting() < 0)
-    lineeditstart(historypath().c_str(), completionbreaks, completeinput, progname);
+    lineeditstart(historypath().c_str(), completionbreaks, completeinput, startup.progname);
   for (;;) {
     flushlog();
     int got;
@@ -132,7 +132,7 @@ void readinputline(inputline *line, const char *prompt)
       // With a log, every read flushes as the log does: a run that a
       // closed pipe ends then stops between two conversions, and the log
       // holds each answer whole.
-      if (logfile || inputmaywait(stdin))
+      if (startup.logfile || inputmaywait(stdin))
         fflush(stdout);
       got = readwholeline(line);
     }
@@ -186,10 +186,10 @@ void setprompts(promptsrecord *p)
   if (settings.quiet) {
     p->haveprompt = empty;
     p->wantprompt = empty;
-  } else if (promptstart) {
-    size_t n = strlen(promptstart);
+  } else if (startup.promptstart) {
+    size_t n = strlen(startup.promptstart);
     p->haveprompt = static_cast<char *>(allocmem(n + sizeof havetext, "(main)"));
-    memcpy(p->haveprompt, promptstart, n);
+    memcpy(p->haveprompt, startup.promptstart, n);
     memcpy(p->haveprompt + n, havetext, sizeof havetext);
     p->wantprompt = static_cast<char *>(allocmem(n + sizeof wanttext, "(main)"));
     memset(p->wantprompt, ' ', n);
@@ -213,10 +213,10 @@ void printcaret(int column)
 
 void closelog()
 {
-  if (!logfile)
+  if (!startup.logfile)
     return;
-  FILE *f = logfile;
-  logfile = nullptr;
+  FILE *f = startup.logfile;
+  startup.logfile = nullptr;
   fputc('\n', f);
   fclose(f);
 }

@@ -57,26 +57,26 @@ funcentry *findshownfunction(char *input, int *inverse)
 // The log line of an accepted have input.
 void logfrom(const char *input, const char *comment)
 {
-  if (!logfile)
+  if (!startup.logfile)
     return;
   if (comment)
-    fprintf(logfile, "%s%s\t#%s\n", "From: ", input, comment);
+    fprintf(startup.logfile, "%s%s\t#%s\n", "From: ", input, comment);
   else
-    fprintf(logfile, "%s%s\n", "From: ", input);
+    fprintf(startup.logfile, "%s%s\n", "From: ", input);
 }
 
 // The log line of an accepted want input: blank runs written as one blank.
 void logto(const char *input, const char *comment)
 {
-  if (!logfile)
+  if (!startup.logfile)
     return;
-  fputs("To:   ", logfile);
+  fputs("To:   ", startup.logfile);
   for (const char *s = input; *s; s++)
     if (*s != ' ' || s[1] != ' ')
-      fputc(*s, logfile);
+      fputc(*s, startup.logfile);
   if (comment)
-    fprintf(logfile, "\t#%s", comment);
-  fputc('\n', logfile);
+    fprintf(startup.logfile, "\t#%s", comment);
+  fputc('\n', startup.logfile);
 }
 
 // Makes the input the start of its buffer, so that replacealias can rewrite
@@ -96,8 +96,8 @@ void wantstage(inputline *have, inputline *want)
   for (;;) {
     readinputline(want, prompts.wantprompt);
     int commentline = 0;
-    if (logfile && want->comment && !*want->input) {
-      fprintf(logfile, "#%s\n", want->comment);
+    if (startup.logfile && want->comment && !*want->input) {
+      fprintf(startup.logfile, "#%s\n", want->comment);
       commentline = 1;
     }
     if (ishelpcommand(want->input, &haveunit)) {
@@ -203,8 +203,8 @@ void runinteractive()
   for (;;) {
     readinputline(&have, prompts.haveprompt);
     char *input = have.input;
-    if (logfile && have.comment && !*input)
-      fprintf(logfile, "#%s\n", have.comment);
+    if (startup.logfile && have.comment && !*input)
+      fprintf(startup.logfile, "#%s\n", have.comment);
     if (!*input)
       continue;
     if (ishelpcommand(input, nullptr))

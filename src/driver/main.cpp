@@ -1,7 +1,7 @@
 // The program entry: start-up in its fixed order (settings, names and
 // directories, locale, options, signals, log, number format, data files,
 // prompts, counts), then one mode. Writes the start-up state of
-// driver/state.h; never returns normally, every path ends with exit().
+// support/state.h and driver/state.h; never returns normally, every path ends with exit().
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -37,7 +37,7 @@ void checkstdout()
     return;
   int e = errno;
   fprintf(stderr, "%s: cannot write to standard output: %s\n",
-          progname ? progname : "gorva", e ? strerror(e) : "write error");
+          startup.progname ? startup.progname : "gorva", e ? strerror(e) : "write error");
   _exit(1);
 }
 
@@ -46,22 +46,22 @@ void checkstdout()
 // it cannot be written.
 void openlog()
 {
-  logfile = openlogfile(logfilename);
-  if (!logfile) {
+  startup.logfile = openlogfile(logfilename);
+  if (!startup.logfile) {
     int e = errno;
-    fprintf(stderr, "%s: cannot write to log file '%s'.  ", progname, logfilename);
+    fprintf(stderr, "%s: cannot write to log file '%s'.  ", startup.progname, logfilename);
     fprintf(stderr, "%s\n", fileerrortext(e));
     exit(1);
   }
   time_t now = time(nullptr);
-  fprintf(logfile, "### Log started %s \n", ctime(&now));
+  fprintf(startup.logfile, "### Log started %s \n", ctime(&now));
   // The header goes out at once, so a log that cannot be written (a full
   // disk) is refused here rather than lost silently.
-  if (fflush(logfile) != 0) {
+  if (fflush(startup.logfile) != 0) {
     int e = errno;
-    fclose(logfile);
-    logfile = nullptr;
-    fprintf(stderr, "%s: cannot write to log file '%s'.  ", progname, logfilename);
+    fclose(startup.logfile);
+    startup.logfile = nullptr;
+    fprintf(stderr, "%s: cannot write to log file '%s'.  ", startup.progname, logfilename);
     fprintf(stderr, "%s\n", strerror(e));
     exit(1);
   }
@@ -75,11 +75,11 @@ void finddatafiles()
   char *mainfile = findunitsfile(locate_report);
   if (!mainfile)
     exit(1);
-  datafiles[datafilecount++] = mainfile;
+  startup.datafiles[startup.datafilecount++] = mainfile;
   int found = 0;
   if (char *personal = personalfile("MYVIVIRUVED", personalname, 0, &found))
-    datafiles[datafilecount++] = personal;
-  datafiles[datafilecount] = nullptr;
+    startup.datafiles[startup.datafilecount++] = personal;
+  startup.datafiles[startup.datafilecount] = nullptr;
 }
 
 }  // namespace
@@ -91,21 +91,21 @@ int main(int argc, char **argv)
   resetsettings();
   resetnumformat();
 
-  progname = getprogramname(argc > 0 && argv[0] ? argv[0] : "gorva");
-  progdir = getprogdir(argc > 0 && argv[0] ? argv[0] : "gorva", &progpath);
-  datadir = getdatadir(progdir);
+  startup.progname = getprogramname(argc > 0 && argv[0] ? argv[0] : "gorva");
+  startup.progdir = getprogdir(argc > 0 && argv[0] ? argv[0] : "gorva", &progpath);
+  startup.datadir = getdatadir(startup.progdir);
   if (stdoutclosed) {
-    fprintf(stderr, "%s: cannot write to standard output: %s\n", progname,
+    fprintf(stderr, "%s: cannot write to standard output: %s\n", startup.progname,
             strerror(EBADF));
     _exit(1);
   }
 
-  choosecharlocale(&utf8active, &localename);
+  choosecharlocale(&startup.utf8active, &startup.localename);
 
-  homedir = findhome(&homeerror);
+  startup.homedir = findhome(&homeerror);
   personalname = "unitdef.gorva";
   const char *pagerenv = getenv("PAGER");
-  pager = pagerenv && *pagerenv ? pagerenv : "more";
+  startup.pager = pagerenv && *pagerenv ? pagerenv : "more";
 
   settings.interactive = processargs(argc, argv, &havearg, &wantarg);
 
@@ -138,7 +138,7 @@ int main(int argc, char **argv)
   // Files named by the file option may be pipes (process substitution);
   // the main and personal files found through the environment or the home
   // directory must be regular files.
-  int namedfiles = datafilecount > 0;
+  int namedfiles = startup.datafilecount > 0;
   if (!namedfiles)
     finddatafiles();
 
@@ -148,8 +148,8 @@ int main(int argc, char **argv)
   }
 
   int unitcount = 0, prefixcount = 0, funccount = 0;
-  for (int i = 0; i < datafilecount; i++) {
-    int result = readunits(datafiles[i], stderr, &unitcount, &prefixcount,
+  for (int i = 0; i < startup.datafilecount; i++) {
+    int result = readunits(startup.datafiles[i], stderr, &unitcount, &prefixcount,
                            &funccount, 0, namedfiles);
     if (result == status_cannot_open || result == status_memory)
       exit(1);

@@ -72,7 +72,7 @@ void discardformat()
 // Exits with status 1 past the limit or when no main file is found.
 void addfile(const char *name)
 {
-  if (datafilecount >= maxdatafiles) {
+  if (startup.datafilecount >= maxdatafiles) {
     fprintf(stderr, "At most %d -f specifications are allowed\n", maxdatafiles);
     exit(1);
   }
@@ -81,8 +81,8 @@ void addfile(const char *name)
     path = dupstr(name, "(processargs)");
   else if (!(path = findunitsfile(locate_report)))
     exit(1);  // findunitsfile has said why
-  datafiles[datafilecount++] = path;
-  datafiles[datafilecount] = nullptr;
+  startup.datafiles[startup.datafilecount++] = path;
+  startup.datafiles[startup.datafilecount] = nullptr;
 }
 
 // The digits option, checked once every option is known (the type decides
@@ -101,12 +101,12 @@ void setdigits(const char *text)
     fprintf(stderr,
             "%s: invalid significant digits (%s)--integer value or 'max' "
             "required\n",
-            progname, text);
+            startup.progname, text);
     exit(1);
   }
   if (n <= 0) {
     fprintf(stderr, "%s: number of significant digits must be positive\n",
-            progname);
+            startup.progname);
     exit(1);
   }
   if (strchr("eEgG", numformat.formattype) && n > maxdigits) {
@@ -114,12 +114,12 @@ void setdigits(const char *text)
       fprintf(stderr,
               "%s: too many significant digits (%s) for '%c' format--using "
               "maximum value (%d)\n",
-              progname, text, numformat.formattype, maxdigits);
+              startup.progname, text, numformat.formattype, maxdigits);
     else
       fprintf(stderr,
               "%s: too many significant digits (%lld) for '%c' format--using "
               "maximum value (%d)\n",
-              progname, n, numformat.formattype, maxdigits);
+              startup.progname, n, numformat.formattype, maxdigits);
     numformat.digits = maxdigits;
     return;
   }
@@ -138,7 +138,7 @@ void setunitsystem(const char *system)
 
 void helphint()
 {
-  fprintf(stderr, "\nTry '%s --help' for more information.\n", progname);
+  fprintf(stderr, "\nTry '%s --help' for more information.\n", startup.progname);
   exit(1);
 }
 
@@ -156,7 +156,7 @@ int processargs(int argc, char **argv, char **have, char **want)
   // name that begins every other diagnostic.
   char *argv0 = argc > 0 ? argv[0] : nullptr;
   if (argc > 0)
-    argv[0] = progname;
+    argv[0] = startup.progname;
   int c;
   while ((c = getopt_long(argc, argv, shortoptions, longoptions, nullptr)) !=
          -1) {
@@ -182,8 +182,8 @@ int processargs(int argc, char **argv, char **have, char **want)
       versionflag = 1;
       break;
     case 'l':
-      free(localename);
-      localename = dupstr(optarg, "(processargs)");
+      free(startup.localename);
+      startup.localename = dupstr(optarg, "(processargs)");
       break;
     case 'L':
       logfilename = optarg;
@@ -250,8 +250,8 @@ int processargs(int argc, char **argv, char **have, char **want)
 
   if (pendingdigits)
     setdigits(pendingdigits);
-  if (localename)
-    if (char *dot = strchr(localename, '.'))
+  if (startup.localename)
+    if (char *dot = strchr(startup.localename, '.'))
       *dot = 0;
   if (versionflag) {
     showversion();

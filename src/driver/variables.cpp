@@ -132,8 +132,8 @@ int definevariable(char *input, int column)
     return 1;
   }
   if (evaluated) {
-    if (logfile)
-      fprintf(logfile, "Var:  %s\n", whole.c_str());
+    if (startup.logfile)
+      fprintf(startup.logfile, "Var:  %s\n", whole.c_str());
     return 1;
   }
 
@@ -155,7 +155,7 @@ int definevariable(char *input, int column)
               1, 1);
     return 1;
   }
-  if (logfile)
-    fprintf(logfile, "Var:  %s\n", whole.c_str());
+  if (startup.logfile)
+    fprintf(startup.logfile, "Var:  %s\n", whole.c_str());
   return 1;
 }

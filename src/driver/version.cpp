@@ -95,7 +95,7 @@ void showinfo()
   if (homeerror)
     printf("\n%s\n", homeerror);
   else
-    printf("\nHome directory is '%s'\n", homedir ? homedir : "");
+    printf("\nHome directory is '%s'\n", startup.homedir ? startup.homedir : "");
 
   const char *personal = getenv("MYVIVIRUVED");
   printf("\n");
@@ -130,7 +130,7 @@ void showinfo()
   else
     printf("Environment variable GORVALOCALEMAP not set\n");
   printf("Default locale map is '%s';\n  %s will search for this file\n",
-         localemapname, progname);
+         localemapname, startup.progname);
   if (char *mappath = findlocalemap(locate_trace)) {
     printf("Found locale map '%s'\n", mappath);
     free(mappath);
@@ -155,7 +155,7 @@ void printusage()
 {
   char *path = findunitsfile(locate_quiet);
   FILE *out = openpager(usagelines + 4);
-  fprintf(out, usageformat, progname, 8, 8, 'g');
+  fprintf(out, usageformat, startup.progname, 8, 8, 'g');
   if (path)
     fprintf(out, "\nTo learn about the available derar look in '%s'\n\n",
             path);
@@ -176,20 +176,20 @@ void showversion()
   if (settings.verbose == 0)
     return;
   printf("%s, %s%s, locale %s", "Without readline", "with UTF-8",
-         utf8active ? "" : " (disabled)", localename ? localename : "");
+         startup.utf8active ? "" : " (disabled)", startup.localename ? startup.localename : "");
   if (char *map = findlocalemap(locate_quiet)) {
     remaplocale(map);
-    printf(" (%s)", localename ? localename : "");
+    printf(" (%s)", startup.localename ? startup.localename : "");
     free(map);
   }
   printf("\n");
-  if (!utf8active)
+  if (!startup.utf8active)
     printf("To enable UTF-8: choose a UTF-8 locale (e.g. LANG=C.UTF-8)\n");
   if (settings.verbose == 2 && progpath)
-    printf("\n%s program is %s\n", progname, progpath);
+    printf("\n%s program is %s\n", startup.progname, progpath);
   printf("\n");
   printf("Default derar data file is '%s';\n  %s will search for this file\n",
-         unitsfilename, progname);
+         unitsfilename, startup.progname);
   if (settings.verbose == 2)
     showinfo();
   else

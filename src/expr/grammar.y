@@ -192,6 +192,8 @@ unitexpr:
 %%
 
 int poolcount = 0;
+unitproduct previousresult = {};
+int previousresultset = 0;
 
 /* Released records kept for reuse. A record is too large for the C
    library's per-thread cache, so each malloc and free of one would take the

@@ -10,11 +10,11 @@
 #include <cstring>
 
 #include "database/tables.h"
-#include "driver/state.h"
 #include "expr/lexer.h"
 #include "expr/parse.h"
 #include "grammar.hpp"
 #include "nonlinear/nonlinear.h"
+#include "support/state.h"
 #include "support/status.h"
 #include "support/support.h"
 

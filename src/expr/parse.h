@@ -1,5 +1,6 @@
 // The parse entry of the expression language, the parser's record pool and
-// the built-in numeric functions. Owns poolcount (shared by nested parses).
+// the built-in numeric functions. Owns poolcount (shared by nested parses)
+// and the previous result that '_' stands for.
 #pragma once
 
 #include "algebra/unitproduct.h"
@@ -7,6 +8,12 @@
 // Live pool records across all nested parses; at most maxpoolrecords.
 extern int poolcount;
 enum { maxpoolrecords = 100 };
+
+// What '_' stands for: the quantity of the last completed conversion. The
+// driver's loop replaces it (its names owned here) after each conversion;
+// the lexer copies it.
+extern unitproduct previousresult;
+extern int previousresultset;  // 1 once a conversion completed
 
 // A pool record set to 1, or null when the pool is full.
 unitproduct *getnewunit();

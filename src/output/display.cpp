@@ -10,10 +10,10 @@
 
 #include "algebra/reduce.h"
 #include "database/tables.h"
-#include "driver/state.h"
 #include "expr/parse.h"
 #include "nonlinear/nonlinear.h"
 #include "output/numformat.h"
+#include "support/state.h"
 #include "support/status.h"
 #include "support/support.h"
 

@@ -11,8 +11,8 @@
 
 #include "algebra/reduce.h"
 #include "database/tables.h"
-#include "driver/state.h"
 #include "expr/parse.h"
+#include "support/state.h"
 #include "support/support.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/state.h"
+#include "support/state.h"
 #include "support/support.h"
 
 numformatrecord numformat = {nullptr, nullptr, 0, 8, 'g', {0}, 0, 0};
@@ -18,7 +18,7 @@ numformatrecord numformat = {nullptr, nullptr, 0, 8, 'g', {0}, 0, 0};
 namespace {
 const char *errname()
 {
-  return progname ? progname : "gorva";
+  return startup.progname ? startup.progname : "gorva";
 }
 
 // Fills validtypes and groupingflag from what the C library's printf prints

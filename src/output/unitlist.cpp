@@ -15,10 +15,10 @@
 #include "algebra/reduce.h"
 #include "database/tables.h"
 #include "driver/driver.h"
-#include "driver/state.h"
 #include "expr/parse.h"
 #include "output/display.h"
 #include "output/numformat.h"
+#include "support/state.h"
 #include "support/status.h"
 #include "support/support.h"
 
@@ -417,11 +417,11 @@ void showlistconformerror(const char *firsttext, unitproduct *firstunit,
   stripblanks(b.data());
   printcaret(column);
   int verbose = settings.verbose;
-  FILE *log = logfile;
+  FILE *log = startup.logfile;
   settings.verbose = 2;
-  logfile = nullptr;
+  startup.logfile = nullptr;
   printconformerror(a.c_str(), firstunit, b.c_str(), u);
-  logfile = log;
+  startup.logfile = log;
   settings.verbose = verbose;
 }
 

@@ -1,6 +1,6 @@
 // The character locale of the process and the UTF-8 decision taken from
-// it. Owns no state; start-up stores the results in utf8active and
-// localename (driver/state.h).
+// it. Owns no state; start-up stores the results in startup.utf8active and
+// startup.localename (support/state.h).
 #pragma once
 
 // Sets the character-type category (only that one) to the user's choice

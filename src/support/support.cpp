@@ -1,7 +1,7 @@
 // Tee writers, fatal allocation, growable buffers, duplication helpers,
 // text width and the pager choice. Owns only the SIGPIPE action saved while
-// a pager is open; reads logfile, progname, utf8active and pager from
-// driver/state.h.
+// a pager is open; reads the log file, program name, UTF-8 flag and pager
+// of the start-up record (support/state.h).
 #include "support/support.h"
 
 #include <cerrno>
@@ -14,8 +14,8 @@
 #include <cstring>
 #include <cwchar>
 
-#include "driver/state.h"
 #include "platform/console.h"
+#include "support/state.h"
 
 namespace {
 // The SIGPIPE action before the open pager: a pager quit early must not end
@@ -24,7 +24,7 @@ void (*savedpipeaction)(int) = SIG_DFL;
 
 const char *nameforerrors()
 {
-  return progname ? progname : "gorva";
+  return startup.progname ? startup.progname : "gorva";
 }
 
 [[noreturn]] void allocfailure(const char *caller)
@@ -40,9 +40,9 @@ int teeprintf(const char *format, ...)
   va_start(args, format);
   int n = vprintf(format, args);
   va_end(args);
-  if (logfile) {
+  if (startup.logfile) {
     va_start(args, format);
-    n = vfprintf(logfile, format, args);
+    n = vfprintf(startup.logfile, format, args);
     va_end(args);
   }
   return n;
@@ -51,15 +51,15 @@ int teeprintf(const char *format, ...)
 void teeputchar(char c)
 {
   putchar(c);
-  if (logfile)
-    putc(c, logfile);
+  if (startup.logfile)
+    putc(c, startup.logfile);
 }
 
 void teeputs(const char *s)
 {
   fputs(s, stdout);
-  if (logfile)
-    fputs(s, logfile);
+  if (startup.logfile)
+    fputs(s, startup.logfile);
 }
 
 void *allocmem(size_t size, const char *caller)
@@ -238,7 +238,7 @@ bool plaindecimal(const char *s, double *value, const char **end)
 
 int strwidth(const char *s)
 {
-  if (!utf8active)
+  if (!startup.utf8active)
     return static_cast<int>(strlen(s));
   // Decode by hand rather than through mbstowcs: the result must not depend
   // on which locale the C library happens to have, and a scratch buffer is
@@ -305,9 +305,9 @@ FILE *openpager(int lines)
   if (consolerows() >= lines)
     return stdout;
   fflush(stdout);
-  FILE *pipe = popen(pager, "w");
+  FILE *pipe = popen(startup.pager, "w");
   if (!pipe) {
-    fprintf(errorout(), "%s: can't run pager '%s--'", nameforerrors(), pager);
+    fprintf(errorout(), "%s: can't run pager '%s--'", nameforerrors(), startup.pager);
     fprintf(stderr, "%s\n", strerror(errno));
     return stdout;
   }

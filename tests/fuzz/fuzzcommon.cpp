@@ -47,16 +47,16 @@ void fuzzstartup()
   if (!devnull || !freopen("/dev/null", "w", stdout))
     abort();
   if (setlocale(LC_CTYPE, "C.UTF-8"))
-    utf8active = 1;
-  progname = strdup("gorva");
+    startup.utf8active = 1;
+  startup.progname = strdup("gorva");
   personalname = "unitdef.gorva";
-  pager = "true";  // help NAME runs a pager that reads nothing
+  startup.pager = "true";  // help NAME runs a pager that reads nothing
   resetenvvalues();
   resetsettings();
   settings.interactive = 1;
   resetnumformat();
   setnumformat();
-  localename = strdup("en_US");
+  startup.localename = strdup("en_US");
   setprompts(&prompts);
 }
 
@@ -78,17 +78,17 @@ void fuzzreset()
   settings.interactive = 1;
   resetnumformat();
   setnumformat();
-  free(promptstart);
-  promptstart = nullptr;
+  free(startup.promptstart);
+  startup.promptstart = nullptr;
   setprompts(&prompts);
-  free(localename);
-  localename = strdup("en_US");  // as the locale map makes of C.UTF-8
-  for (int i = 0; i < datafilecount; i++)
-    free(datafiles[i]);
-  datafilecount = 0;
-  datafiles[0] = nullptr;
+  free(startup.localename);
+  startup.localename = strdup("en_US");  // as the locale map makes of C.UTF-8
+  for (int i = 0; i < startup.datafilecount; i++)
+    free(startup.datafiles[i]);
+  startup.datafilecount = 0;
+  startup.datafiles[0] = nullptr;
   logfilename = nullptr;
-  logfile = nullptr;
+  startup.logfile = nullptr;
   havearg = nullptr;
   free(wantarg);
   wantarg = nullptr;

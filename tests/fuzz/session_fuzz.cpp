@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     text = "\n";  // fmemopen refuses an empty buffer
   loadfixture();
   setprompts(&prompts);
-  logfile = devnull;
+  startup.logfile = devnull;
   FILE *in = fmemopen(text.data(), text.size(), "r");
   if (!in)
     abort();

@@ -25,7 +25,7 @@ class Database : public ::testing::Test {
   {
     resettables();
     resetsettings();
-    progname = nullptr;
+    startup.progname = nullptr;
   }
   void TearDown() override { resettables(); }
 
@@ -153,14 +153,14 @@ TEST_F(Database, UnitNameRules)
 TEST_F(Database, MessagesUseTheProgramName)
 {
   char name[] = "myunits";
-  progname = name;
+  startup.progname = name;
   errorstream err;
   int n = 0;
   newunit("a;b", "1", &n, 2, testfile, err.f, 0, 0);
   EXPECT_EQ(err.text(),
             "myunits: unit 'a;b' in derar file 'test.gorva' on line 2 "
             "ignored.  It contains invalid character ';'\n");
-  progname = nullptr;
+  startup.progname = nullptr;
 }
 
 TEST_F(Database, UnitRedefinition)

@@ -63,12 +63,12 @@ class LocateTest : public ::testing::Test {
       if (strcmp(name, "PATH") != 0)
         unsetenv(name);
     }
-    progname = const_cast<char *>("gorva");
-    progdir = nullptr;
-    datadir = nullptr;
-    homedir = nullptr;
-    datafiles[0] = nullptr;
-    localename = strdup("C");
+    startup.progname = const_cast<char *>("gorva");
+    startup.progdir = nullptr;
+    startup.datadir = nullptr;
+    startup.homedir = nullptr;
+    startup.datafiles[0] = nullptr;
+    startup.localename = strdup("C");
   }
 
   void TearDown() override
@@ -81,10 +81,10 @@ class LocateTest : public ::testing::Test {
     }
     fs::current_path(oldcwd);
     fs::remove_all(dir);
-    free(localename);
-    localename = nullptr;
-    progdir = datadir = homedir = nullptr;
-    datafiles[0] = nullptr;
+    free(startup.localename);
+    startup.localename = nullptr;
+    startup.progdir = startup.datadir = startup.homedir = nullptr;
+    startup.datafiles[0] = nullptr;
   }
 
   std::string path(const std::string &rel) const { return (dir / rel).string(); }
@@ -224,7 +224,7 @@ TEST_F(LocateTest, PersonalFileInHome)
   int found = -1;
   std::string home = path("home");
   fs::create_directories(home);
-  homedir = home.data();
+  startup.homedir = home.data();
 
   // Missing: silent at start-up, the would-be path when asked quietly.
   testing::internal::CaptureStderr();
@@ -247,11 +247,11 @@ TEST_F(LocateTest, PersonalFileInHome)
 
   // A root home gets no doubled separator.
   for (const char *root : {"/", "\\"}) {
-    homedir = const_cast<char *>(root);
+    startup.homedir = const_cast<char *>(root);
     EXPECT_EQ(take(personalfile(nullptr, "unitdef.gorva", 1, &found)),
               std::string(root) + "unitdef.gorva");
   }
-  homedir = const_cast<char *>("");
+  startup.homedir = const_cast<char *>("");
   EXPECT_EQ(personalfile(nullptr, "unitdef.gorva", 1, &found), nullptr);
 }
 
@@ -262,8 +262,8 @@ TEST_F(LocateTest, MainFileSearch)
   fs::create_directories(pd);
   fs::create_directories(dd);
   writefile(dir / "share" / "definitions.gorva", "");
-  progdir = pd.data();
-  datadir = dd.data();
+  startup.progdir = pd.data();
+  startup.datadir = dd.data();
 
   // Beside the program is missing: the data directory has it; trace mode
   // shows the candidate that failed.
@@ -299,7 +299,7 @@ TEST_F(LocateTest, MainFileSearch)
   EXPECT_EQ(findunitsfile(locate_report), nullptr);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "gorva: cannot find derar file 'definitions.gorva'\n");
-  progdir = nullptr;
+  startup.progdir = nullptr;
   testing::internal::CaptureStderr();
   EXPECT_EQ(findunitsfile(locate_report), nullptr);
   EXPECT_EQ(testing::internal::GetCapturedStderr().rfind(
@@ -315,10 +315,10 @@ TEST_F(LocateTest, LocaleMapSearch)
   fs::create_directories(pd);
   fs::create_directories(dd);
   fs::create_directories(files);
-  progdir = pd.data();
-  datadir = dd.data();
+  startup.progdir = pd.data();
+  startup.datadir = dd.data();
   std::string first = files + "/main.gorva";
-  datafiles[0] = first.data();
+  startup.datafiles[0] = first.data();
 
   // The folder of the first definitions file is the last place.
   writefile(dir / "files" / "locale_map.txt", "");
@@ -365,16 +365,16 @@ TEST_F(LocateTest, RemapLocale)
   };
   for (auto &c : cases) {
     writefile(dir / "map", c.map);
-    free(localename);
-    localename = strdup(c.before);
+    free(startup.localename);
+    startup.localename = strdup(c.before);
     remaplocale(path("map").c_str());
-    EXPECT_EQ(str(localename), c.after) << c.map;
+    EXPECT_EQ(str(startup.localename), c.after) << c.map;
   }
   testing::internal::CaptureStderr();
   remaplocale(path("nomap").c_str());
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "gorva: cannot open locale map '" + path("nomap") + "'. No such file or directory\n");
-  EXPECT_EQ(str(localename), "C");
+  EXPECT_EQ(str(startup.localename), "C");
 }
 
 TEST_F(LocateTest, OpenUnlessDirAndTrace)

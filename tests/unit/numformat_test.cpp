@@ -16,7 +16,7 @@ class NumFormat : public ::testing::Test {
  protected:
   void SetUp() override
   {
-    progname = const_cast<char *>("gorva");
+    startup.progname = const_cast<char *>("gorva");
     resetnumformat();
   }
   void TearDown() override { resetnumformat(); }

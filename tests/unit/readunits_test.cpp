@@ -25,19 +25,19 @@ using testsupport::errorstream;
 
 // The lines written through the tee writers, read back from the log file.
 struct logcapture {
-  FILE *saved = logfile;
-  logcapture() { logfile = tmpfile(); }
+  FILE *saved = startup.logfile;
+  logcapture() { startup.logfile = tmpfile(); }
   ~logcapture()
   {
-    fclose(logfile);
-    logfile = saved;
+    fclose(startup.logfile);
+    startup.logfile = saved;
   }
   std::string text()
   {
-    fflush(logfile);
-    rewind(logfile);
+    fflush(startup.logfile);
+    rewind(startup.logfile);
     std::string s;
-    for (int c; (c = getc(logfile)) != EOF;)
+    for (int c; (c = getc(startup.logfile)) != EOF;)
       s += static_cast<char>(c);
     return s;
   }
@@ -51,9 +51,9 @@ class Reader : public ::testing::Test {
   {
     resettables();
     resetsettings();
-    progname = nullptr;
-    utf8active = 0;
-    localename = localeenus;
+    startup.progname = nullptr;
+    startup.utf8active = 0;
+    startup.localename = localeenus;
     char pattern[] = "/tmp/gorva-reader-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir = pattern;
@@ -61,10 +61,10 @@ class Reader : public ::testing::Test {
   void TearDown() override
   {
     resettables();
-    utf8active = 0;
-    localename = nullptr;
-    free(promptstart);
-    promptstart = nullptr;
+    startup.utf8active = 0;
+    startup.localename = nullptr;
+    free(startup.promptstart);
+    startup.promptstart = nullptr;
     std::filesystem::remove_all(dir);
   }
 
@@ -144,7 +144,7 @@ TEST_F(Reader, Blocks)
   for (int utf8 = 0; utf8 <= 1; utf8++) {
     SCOPED_TRACE(utf8);
     resettables();
-    utf8active = utf8;
+    startup.utf8active = utf8;
     errorstream err;
     EXPECT_EQ(read(fixtures + "blocks.gorva", err.f), status_ok);
     EXPECT_EQ(err.text(), "");
@@ -202,8 +202,8 @@ TEST_F(Reader, MessagePromptSetAndUnitList)
     EXPECT_EQ(read(fixtures + "directives.gorva", nullptr), status_ok);
     EXPECT_EQ(log.text(), "hello \n\n");
   }
-  ASSERT_NE(promptstart, nullptr);
-  EXPECT_STREQ(promptstart, "Metric ");  // the line end became a blank
+  ASSERT_NE(startup.promptstart, nullptr);
+  EXPECT_STREQ(startup.promptstart, "Metric ");  // the line end became a blank
   ASSERT_NE(getenvvalue("GORVA_TEST_SET"), nullptr);
   EXPECT_STREQ(getenvvalue("GORVA_TEST_SET"), "fromfile");
   EXPECT_STREQ(getenvvalue("GORVA_TEST_KEEP"), "keep");
@@ -427,7 +427,7 @@ TEST_F(Reader, ReadLogicalLineCounts)
 TEST_F(Reader, InvalidUtf8Lines)
 {
   std::string path = write("bad.gorva", "# bad bytes\nbad \xFF 1\ngood 1\n");
-  utf8active = 1;
+  startup.utf8active = 1;
   errorstream err;
   EXPECT_EQ(read(path, err.f), status_file_errors);
   EXPECT_EQ(err.text(),
@@ -436,7 +436,7 @@ TEST_F(Reader, InvalidUtf8Lines)
   EXPECT_NE(findunit("good"), nullptr);
   // Without UTF-8 the bytes are ordinary text.
   resettables();
-  utf8active = 0;
+  startup.utf8active = 0;
   EXPECT_EQ(read(path, nullptr), status_ok);
   EXPECT_NE(findunit("bad"), nullptr);
 }
@@ -453,13 +453,13 @@ TEST_F(Reader, RandomBytes)
     }
     std::string path = write("random.gorva", bytes);
     resettables();
-    utf8active = round % 4 < 2;
+    startup.utf8active = round % 4 < 2;
     errorstream err;
     int st = read(path, err.f);
     EXPECT_TRUE(st == status_ok || st == status_file_errors) << st;
   }
-  free(promptstart);
-  promptstart = nullptr;
+  free(startup.promptstart);
+  startup.promptstart = nullptr;
 }
 
 TEST_F(Reader, ReplaceChars)
