@@ -104,7 +104,7 @@ SOURCED = [
     ("slinch", "kg", "175.126835246476", False, "lbf s^2/in"),
     ("hyl", "kg", "9.80665", True, "kgf s^2/m"),
     ("kan", "kg", "3.75", True, "Japanese Measurement Law"),
-    ("catty", "kg", "0.60478982", True, "Hong Kong Cap. 68"),
+    ("catty", "kg", "1.81436948/3", True, "Hong Kong Cap. 68: 1 1/3 lb"),
     ("tola", "g", "11.6638038", True, "Indian Weights Act 1870: 180 grains"),
     # Time
     ("day", "s", "86400", True, "SI Brochure Table 8"),
@@ -224,7 +224,7 @@ SOURCED = [
     ("dobson", "1/m^2", "2.686780111e20", False, "WMO: 0.01 mm of ozone at 0 degC, 1 atm; n0 CODATA 2022 (exact, truncated)"),
     ("molarvolume", "m^3/mol", "22.41396954e-3", False, "CODATA 2022 (exact, truncated)"),
     ("eV/k", "K", "11604.51812", False, "CODATA 2022 (exact, truncated)"),
-    ("eV/h", "Hz", "2.417989242e14", False, "CODATA 2022 (exact, truncated)"),
+    ("eV/planckconstant", "Hz", "2.417989242e14", False, "CODATA 2022 (exact, truncated)"),
     ("epsilon0", "F/m", "8.8541878188e-12", False, "CODATA 2022"),
     ("Z0", "ohm", "376.730313412", False, "CODATA 2022"),
     ("bohrmagneton", "J/T", "9.2740100657e-24", False, "CODATA 2022"),
@@ -278,15 +278,15 @@ ONESHOT = [
     ("-1 -d 4 'awg(10)' mm", "\t* 2.588\n", "AWG 10 (ASTM B258 table)"),
     ("-1 'swg(10)' in", "\t* 0.128\n", "SWG 10 (Order in Council 1883)"),
     ("-1 'swg(8.5)' in", "\t* 0.152\n", "between two gauges the table interpolates"),
-    ("-1 'API(10)' g/cm^3", "\t* 1\n", "10 degrees API is the density of water"),
-    ("-1 'baumeheavy(0)' g/cm^3", "\t* 1\n", "0 degrees Baume (heavy) is water"),
+    ("-1 'API(10)' g/cm^3", "\t* 0.999016\n", "10 degrees API is water at 60 degF (API MPMS 11.1)"),
+    ("-1 'baumeheavy(0)' g/cm^3", "\t* 0.999016\n", "0 degrees Baume (heavy) is water at 60 degF"),
     ("-1 '2 mol carbon' g", "\t* 24.022\n", "molar mass of carbon, CIAAW 2021"),
     ("'3.5 ft' ftin", "\t3 ft + 6 in\n", "unit list ftin"),
     ("'1.5 day' hms", "\t36 hr\n", "unit list hms"),
     ("'100 lb' stlb", "\t7 stone + 2 lb\n", "unit list stlb"),
     ("'45.5 deg' dms", "\t45 deg + 30 arcmin\n", "unit list dms"),
     ("'20 oz' lboz", "\t1 lb + 4 oz\n", "unit list lboz"),
-    ("'400 day' yeardays", "\t1 year + 35 day\n", "unit list of years and days"),
+    ("'400 day' yeardays", "\t1 year + 34.75 day\n", "unit list of (Julian) years and days"),
     # Locales: the bare names take the imperial meaning in British usage
     ("-1 -d 12 -l en_GB gallon L", "\t* 4.54609\n", "en_GB gallon (WMA 1985)"),
     ("-1 -d 12 -l en_GB pint L", "\t* 0.56826125\n", "en_GB pint"),
@@ -296,6 +296,13 @@ ONESHOT = [
     ("-1 -d 12 -l en_AU gallon L", "\t* 4.54609\n", "en_AU reaches the en_GB block through the map"),
     ("-1 -d 12 -l en_US gallon L", "\t* 3.785411784\n", "en_US gallon (HB44)"),
     ("-1 -d 12 -l en_US ton kg", "\t* 907.18474\n", "en_US ton is the short ton"),
+    ("-1 -d 12 -l en_GB mpg km/L", "\t* 0.354006189935\n", "en_GB mpg is miles per imperial gallon"),
+    ("-1 -d 12 -l en_CA gallon L", "\t* 4.54609\n", "en_CA gallon is imperial"),
+    ("-1 -d 12 -l en_CA ton lb", "\t* 2000\n", "en_CA ton is 2000 lb (Weights and Measures Act, Sch. II)"),
+    ("-1 -d 12 -l fr_CA hundredweight lb", "\t* 100\n", "fr_CA hundredweight is 100 lb"),
+    ("-1 -d 12 -l en_AU cup mL", "\t* 250\n", "en_AU cup is the metric cup"),
+    ("-1 -d 12 -l en_AU tablespoon mL", "\t* 20\n", "en_AU tablespoon is 20 mL"),
+    ("-1 -d 12 -l en_NZ tablespoon mL", "\t* 15\n", "en_NZ tablespoon is 15 mL"),
     # Unit systems
     ("-1 -d 7 -u gauss 'e^2/bohrradius^2' dyne", "\t* 0.008238724\n",
      "Gaussian Coulomb law gives the atomic unit of force, 8.2387235e-8 N (CODATA 2022)"),
@@ -305,8 +312,8 @@ ONESHOT = [
     ("-1 -u natural 'hbar c' 1", "\t* 1\n", "natural units: hbar c = 1"),
     ("-1 -u natural-gauss 'e^2' 1", "\t* 0.0072973526\n", "natural Gaussian units: e^2 = alpha"),
     ("-1 -d 9 -u hartree c 1", "\t* 137.035999\n", "atomic units: c = 1/alpha"),
-    ("-1 -u planck G 1", "\t* 1\n", "Planck units: G = 1"),
-    ("-1 -u planck-red '8 pi G' 1", "\t* 1\n", "reduced Planck units: 8 pi G = 1"),
+    ("-1 -u planck gravitationalconstant 1", "\t* 1\n", "Planck units: G = 1"),
+    ("-1 -u planck-red '8 pi gravitationalconstant' 1", "\t* 1\n", "reduced Planck units: 8 pi G = 1"),
     ("-1 -d 7 -u si statcoulomb C", "\t* 3.335641e-10\n", "SI: statC is its SI equivalent"),
     # Unicode symbols
     ("-1 'Ω' ohm", "\t* 1\n", "Greek omega"),
@@ -319,29 +326,47 @@ ONESHOT = [
 ]
 CHECK_RUNS = ["", "-u si", "-u gauss", "-u gaussian", "-u esu", "-u emu", "-u hlu",
               "-u natural", "-u natural-gauss", "-u hartree", "-u planck", "-u planck-red",
-              "-l en_US", "-l en_GB"]
+              "-l en_US", "-l en_GB", "-l en_CA", "-l en_AU", "-l en_NZ"]
+
+# Rows of the reference table whose meaning the database gives a name other
+# than the row's: the row stays as its source has it, and is checked under
+# the name that carries that meaning here.
+RENAMED = {
+    # the row is NIST SP 811's 365-day year; Gorva's year is the Julian
+    # year of the IAU, and the 365-day year is commonyear
+    "year": "commonyear",
+}
+
+
+def rowlines(stdout):
+    """The expected standard output as a table row's lines."""
+    lines = []
+    for line in stdout.rstrip("\n").split("\n"):
+        text = line[1:] if line.startswith("\t") else "^" + line
+        lines.append(text.replace("\\", "\\\\").replace("|", "\\|"))
+    return " | ".join(lines)
 
 
 def manualcases(out):
+    out.append("=== scales, lists, locales, systems and symbols")
+    out.append("env: VIVIRUVED=$DATA/definitions.gorva")
+    out.append("env: GORVALOCALEMAP=$DATA/locale_map.txt")
+    out.append("--- table")
+    width = max(len(args) for args, _, _ in ONESHOT)
     for args, stdout, title in ONESHOT:
-        out.append(f"=== {title}")
-        out.append(f"args: {args}")
+        out.append(f"# {title}")
+        out.append(f"{args.ljust(width)} => {rowlines(stdout)}")
+    out.append("")
+    for lang in ("C.UTF-8", "C"):
+        out.append(f"=== check mode finds nothing to report, LANG={lang}")
+        out.append("args: -q -c")
         out.append("env: VIVIRUVED=$DATA/definitions.gorva")
         out.append("env: GORVALOCALEMAP=$DATA/locale_map.txt")
-        out.append("--- stdout")
-        out.extend(stdout.rstrip("\n").split("\n"))
+        out.append(f"env: LANG={lang}")
+        out.append("--- table")
+        for run in CHECK_RUNS:
+            out.append(f"{run} =>".lstrip())
         out.append("")
-    for run in CHECK_RUNS:
-        for lang in ("C.UTF-8", "C"):
-            out.append(f"=== check mode finds nothing to report: {run or 'default'}, LANG={lang}")
-            out.append(f"args: -q -c {run}".rstrip())
-            out.append("env: VIVIRUVED=$DATA/definitions.gorva")
-            out.append("env: GORVALOCALEMAP=$DATA/locale_map.txt")
-            out.append(f"env: LANG={lang}")
-            out.append("--- stdout")
-            out.append("--- status")
-            out.append("0")
-            out.append("")
     out.append("=== start-up counts: at least 2000 derar")
     out.append("env: VIVIRUVED=$DATA/definitions.gorva")
     out.append("--- stdout regex")
@@ -393,18 +418,24 @@ def exactdigits(number):
     return digits
 
 
-def case(out, title, have, want, factor, exact, source, digits=None):
+def case(out, have, want, factor, exact, source, digits=None):
+    """One row of a factor table: its source as a comment, then the
+    conversion and the factor expected."""
     if digits is None:
         if exact:
             digits = exactdigits(value(factor))
         else:
             digits = sigdigits(factor) - (1 if "truncated" in source else 0)
-    out.append(f"=== {title}: {have} -> {want} ({source})")
-    out.append("args: -1 -d %d %s %s" % (digits, shlex.quote(have), shlex.quote(want)))
+    out.append(f"# {have} -> {want}: {source}")
+    args = "-d %d %s %s" % (digits, shlex.quote(have), shlex.quote(want))
+    out.append(f"{args.ljust(44)} => * {fmt(value(factor), digits)}")
+
+
+def factortable(out, title):
+    out.append(f"=== {title}")
+    out.append("args: -1")
     out.append("env: VIVIRUVED=$DATA/definitions.gorva")
-    out.append("--- stdout")
-    out.append("\t* " + fmt(value(factor), digits))
-    out.append("")
+    out.append("--- table")
 
 
 def main():
@@ -417,11 +448,18 @@ def main():
         rows = [line.rstrip("\n").split("\t") for line in table]
     header, rows = rows[0], [r for r in rows[1:] if len(r) >= 4]
     assert header[:4] == ["expression_from", "expression_to", "factor", "exact"], header
+    factortable(out, "reference")
     for row in rows:
         note = row[5] if len(row) > 5 and row[5] else row[4].split(";")[0].strip('"')[:60]
-        case(out, "reference", row[0], row[1], row[2], row[3] == "yes", note)
+        have = RENAMED.get(row[0], row[0])
+        if have != row[0]:
+            note = f"the row's {row[0]}; {note}"
+        case(out, have, row[1], row[2], row[3] == "yes", note)
+    out.append("")
+    factortable(out, "sourced")
     for row in SOURCED:
-        case(out, "sourced", *row)
+        case(out, *row)
+    out.append("")
     manualcases(out)
     path = os.path.join(HERE, "database.cases")
     with open(path, "w", encoding="utf-8") as cases:
