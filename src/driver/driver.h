@@ -1,5 +1,5 @@
 // The driver's operations shared between its files: the input line reader,
-// the prompts, the caret, processunitinput and the modes of a run.
+// the prompts and the modes of a run.
 // State lives in driver/state.h and support/state.h.
 #pragma once
 
@@ -22,8 +22,6 @@ struct inputline {
 void readinputline(inputline *line, const char *prompt);
 
 void setprompts(promptsrecord *p);
-void printcaret(int column);
-int processunitinput(unitproduct *u, char *text, int column);  // 0 or 1
 void closelog();                 // atexit handler
 void signalhandler(int signum);  // SIGINT, SIGTERM, SIGHUP, SIGPIPE
 [[noreturn]] void runinteractive();

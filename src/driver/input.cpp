@@ -202,15 +202,6 @@ void setprompts(promptsrecord *p)
   p->wantwidth = strwidth(p->wantprompt);
 }
 
-void printcaret(int column)
-{
-  if (column < 0)
-    return;
-  for (int i = 0; i < column; i++)
-    putchar(' ');
-  puts("^");
-}
-
 void closelog()
 {
   if (!startup.logfile)

@@ -1,6 +1,5 @@
-// The modes that convert: the interactive have/want loop, the one-shot run
-// of the command-line expressions, and processunitinput, which parses and
-// reduces one input with its error display. Writes haveunit, wantunit,
+// The modes that convert: the interactive have/want loop and the one-shot run
+// of the command-line expressions. Writes haveunit, wantunit,
 // previousresult and the log's From/To lines; owns no state of its own.
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +15,7 @@
 #include "expr/parse.h"
 #include "output/display.h"
 #include "output/listing.h"
+#include "output/unitinput.h"
 #include "output/unitlist.h"
 #include "support/status.h"
 #include "support/support.h"
@@ -147,52 +147,6 @@ void wantstage(inputline *have, inputline *want)
   }
 }
 }  // namespace
-
-int processunitinput(unitproduct *u, char *text, int column)
-{
-  if (settings.unitlists && strchr(text, ';')) {
-    printf("Unit list not allowed\n");
-    return 1;
-  }
-  const char *message = nullptr;
-  int position = 0;
-  int err = parseexpr(u, text, &message, &position);
-  if (err) {
-    int named = err == status_unknown_unit && unknownname;
-    if (column < 0) {
-      printf("Error in '%s': ", text);
-    } else if (!named) {
-      if (position < 1) {
-        printcaret(column);
-      } else {
-        // The caret goes under the last character read: measure the text
-        // up to there, then put the text back as it was.
-        size_t len = strlen(text);
-        size_t cut = (size_t)position < len ? (size_t)position : len;
-        char saved = text[cut];
-        text[cut] = '\0';
-        int width = strwidth(text);
-        text[cut] = saved;
-        printcaret(column + (width < 0 ? (int)cut : width) - 1);
-      }
-    }
-    fputs(message ? message : statusmessage(err), stdout);
-    if (named)
-      printf(" '%s'", unknownname);
-    putchar('\n');
-    return 1;
-  }
-  err = normalizeunit(u);
-  if (err) {
-    releasenames(u);  // a half-reduced quantity is of no further use
-    fputs(statusmessage(err), stdout);
-    if (err == status_unknown_unit && unknownname)
-      printf(" '%s'", unknownname);
-    putchar('\n');
-    return 1;
-  }
-  return 0;
-}
 
 void runinteractive()
 {

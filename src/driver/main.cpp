@@ -1,7 +1,8 @@
 // The program entry: start-up in its fixed order (settings, names and
 // directories, locale, options, signals, log, number format, data files,
 // prompts, counts), then one mode. Writes the start-up state of
-// support/state.h and driver/state.h; never returns normally, every path ends with exit().
+// support/state.h and driver/state.h; never returns normally, every path
+// ends with exit().
 #include <cerrno>
 #include <csignal>
 #include <cstdio>

@@ -14,6 +14,7 @@
 #include "driver/options.h"
 #include "driver/state.h"
 #include "expr/parse.h"
+#include "output/unitinput.h"
 #include "support/status.h"
 #include "support/support.h"
 

@@ -14,10 +14,10 @@
 
 #include "algebra/reduce.h"
 #include "database/tables.h"
-#include "driver/driver.h"
 #include "expr/parse.h"
 #include "output/display.h"
 #include "output/numformat.h"
+#include "output/unitinput.h"
 #include "support/state.h"
 #include "support/status.h"
 #include "support/support.h"

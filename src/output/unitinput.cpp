@@ -1,0 +1,68 @@
+// Parsing and reduction of one expression with the display of its fault.
+// Owns no state; reads settings.unitlists and the reducer's unknownname.
+#include "output/unitinput.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "algebra/reduce.h"
+#include "expr/parse.h"
+#include "support/state.h"
+#include "support/status.h"
+#include "support/support.h"
+
+void printcaret(int column)
+{
+  if (column < 0)
+    return;
+  for (int i = 0; i < column; i++)
+    putchar(' ');
+  puts("^");
+}
+
+int processunitinput(unitproduct *u, char *text, int column)
+{
+  if (settings.unitlists && strchr(text, ';')) {
+    printf("Unit list not allowed\n");
+    return 1;
+  }
+  const char *message = nullptr;
+  int position = 0;
+  int err = parseexpr(u, text, &message, &position);
+  if (err) {
+    int named = err == status_unknown_unit && unknownname;
+    if (column < 0) {
+      printf("Error in '%s': ", text);
+    } else if (!named) {
+      if (position < 1) {
+        printcaret(column);
+      } else {
+        // The caret goes under the last character read: measure the text
+        // up to there, then put the text back as it was.
+        size_t len = strlen(text);
+        size_t cut = std::min(static_cast<size_t>(position), len);
+        char saved = text[cut];
+        text[cut] = '\0';
+        int width = strwidth(text);
+        text[cut] = saved;
+        printcaret(column + (width < 0 ? static_cast<int>(cut) : width) - 1);
+      }
+    }
+    fputs(message ? message : statusmessage(err), stdout);
+    if (named)
+      printf(" '%s'", unknownname);
+    putchar('\n');
+    return 1;
+  }
+  err = normalizeunit(u);
+  if (err) {
+    releasenames(u);  // a half-reduced quantity is of no further use
+    fputs(statusmessage(err), stdout);
+    if (err == status_unknown_unit && unknownname)
+      printf(" '%s'", unknownname);
+    putchar('\n');
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,15 @@
+// One typed or command-line expression turned into a reduced quantity, with
+// the display of its fault: the caret under the place the parse stopped, or
+// the expression quoted when there is no input column. Owns no state.
+#pragma once
+
+#include "algebra/unitproduct.h"
+
+// column spaces, then "^", on standard output; nothing when column < 0.
+void printcaret(int column);
+
+// Parses and reduces text into u. On a fault prints its message (after a
+// caret at column + the width of the text read, or after "Error in 'text':
+// " when column < 0) and returns 1, u then holding no names; 0 on success.
+// A ';' is refused while unit lists are on. text is restored as it was.
+int processunitinput(unitproduct *u, char *text, int column);
