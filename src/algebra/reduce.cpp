@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <cstring>
 
+#include "algebra/work.h"
 #include "database/tables.h"
 #include "expr/parse.h"
 #include "support/status.h"
@@ -137,6 +138,8 @@ int reduceproduct(unitproduct *u, int list)
     while (**slot) {
       if (++steps > maxreducesteps)
         return 8;
+      if (!countwork())
+        return 4;  // normalizeunit turns it into status_work_limit
       const char *text = lookupunit(*slot, 1);
       if (!text) {
         if (!unknownname)
@@ -182,6 +185,7 @@ int reducenames(unitproduct *u)
 
 void resetreduce()
 {
+  resetwork();
   free(unknownname);
   unknownname = nullptr;
   free(lookupbuffer);

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "algebra/reduce.h"
+#include "algebra/work.h"
 #include "database/tables.h"
 #include "support/status.h"
 #include "support/support.h"
@@ -490,7 +491,8 @@ int comparelists(char *const *a, char *const *b, ignorepredicate ignore)
 
 int normalizeunit(unitproduct *u)
 {
-  int st = reducenames(u);
+  beginwork();
+  int st = endwork(reducenames(u));
   if (st != status_ok)
     return st;
   // Every definition parses to a finite factor, but their product can

@@ -19,6 +19,7 @@ struct funcentry;
 #include <cstdlib>
 #include <cstring>
 
+#include "algebra/work.h"
 #include "nonlinear/nonlinear.h"
 #include "support/status.h"
 #include "support/support.h"
@@ -268,8 +269,9 @@ static int finishunary(parsestate *state, int status, unitproduct *record)
   return status;
 }
 
-int parseexpr(unitproduct *dest, const char *text, const char **message,
-              int *position)
+/* The parse proper; parseexpr wraps it in the work budget. */
+static int parseexprbody(unitproduct *dest, const char *text,
+                         const char **message, int *position)
 {
   int poolbefore = poolcount;
   resetunit(dest);
@@ -324,4 +326,29 @@ int parseexpr(unitproduct *dest, const char *text, const char **message,
   if (message)
     *message = nullptr;
   return status_ok;
+}
+
+int parseexpr(unitproduct *dest, const char *text, const char **message,
+              int *position)
+{
+  beginwork();
+  int status;
+  if (countwork()) {
+    status = parseexprbody(dest, text, message, position);
+  } else {
+    resetunit(dest);
+    status = status_work_limit;
+    if (position)
+      *position = 0;
+  }
+  status = endwork(status);
+  if (status == status_work_limit) {
+    /* The budget ran out somewhere inside: whatever failure that caused
+       here, the message says why. */
+    releasenames(dest);
+    resetunit(dest);
+    if (message)
+      *message = statusmessage(status);
+  }
+  return status;
 }

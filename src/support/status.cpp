@@ -34,6 +34,7 @@ const char *const messages[] = {
   "Unknown function name",
   "Overflow: number too large",
   "Underflow: number too small",
+  "Work limit exceeded: the definitions expand too far",
   // ORDER status
 };
 static_assert(sizeof messages / sizeof messages[0] == status_count,

@@ -35,6 +35,7 @@ enum status {
   status_unknown_function,
   status_overflow,
   status_underflow,
+  status_work_limit,  // one evaluation took more than maxevaluationwork steps
   // ORDER status
   status_count
 };

@@ -1,0 +1,39 @@
+// The work budget of one top-level evaluation (see work.h). Owns the three
+// counters; reads nothing else.
+#include "algebra/work.h"
+
+#include "support/status.h"
+
+long workdone = 0;
+int workdepth = 0;
+int workspent = 0;
+
+void beginwork()
+{
+  if (workdepth++ == 0) {
+    workdone = 0;
+    workspent = 0;
+  }
+}
+
+int endwork(int status)
+{
+  if (workdepth > 0)
+    workdepth--;
+  return workspent ? status_work_limit : status;
+}
+
+bool countwork()
+{
+  if (workspent || ++workdone <= maxevaluationwork)
+    return !workspent;
+  workspent = 1;
+  return false;
+}
+
+void resetwork()
+{
+  workdone = 0;
+  workdepth = 0;
+  workspent = 0;
+}

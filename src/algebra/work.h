@@ -1,0 +1,27 @@
+// The work budget of one top-level evaluation: every parse and every
+// expansion of a unit name counts one step, so that definitions that
+// double at each level (x_i defined as x_(i-1) + x_(i-1), or a function
+// calling itself twice, forty deep) end with status_work_limit instead of
+// running for hours. Owns workdone, workdepth and workspent.
+#pragma once
+
+// Steps one top-level evaluation may take. The largest evaluation of the
+// bundled database (check mode's probes included) takes 401; this many
+// take about 25 ms, so that even check mode over forty such definitions
+// ends in seconds.
+enum { maxevaluationwork = 100000 };
+
+extern long workdone;  // steps of the evaluation in progress
+extern int workdepth;  // nested beginwork calls now open
+extern int workspent;  // 1 once the evaluation in progress ran out
+
+// Opens an evaluation step of parseexpr or normalizeunit: the outermost one
+// (depth 0) starts a fresh budget; nested ones share it.
+void beginwork();
+// Closes what beginwork opened: status, or status_work_limit when the
+// budget ran out anywhere inside, whatever failure that caused further up.
+int endwork(int status);
+// Counts one step; false once the budget is spent (the caller fails).
+bool countwork();
+// Forgets an evaluation left open (a test or fuzz input ended by exit).
+void resetwork();
