@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <strings.h>
 #include <sys/stat.h>
 
 #include "platform/files.h"
@@ -99,8 +100,13 @@ char *findprogrampath(const char *argv0)
   const char *path = getenvset("PATH");  // an empty PATH names no folder
   if (!path)
     return nullptr;
-  // Programs here carry no suffix, so each entry has one candidate: the
-  // entry, a separator unless the entry is empty, and the name.
+  // Each entry gives a candidate: the entry, a separator unless the entry
+  // is empty, and the name. Where programs carry a suffix (".exe"), a name
+  // given without it is tried with it too.
+  size_t suffixlength = strlen(programsuffix);
+  size_t namelength = strlen(argv0);
+  bool hassuffix = suffixlength > 0 && namelength >= suffixlength &&
+                   strcasecmp(argv0 + namelength - suffixlength, programsuffix) == 0;
   for (const char *p = path;;) {
     const char *end = strchr(p, pathlistseparator);
     size_t n = end ? static_cast<size_t>(end - p) : strlen(p);
@@ -110,6 +116,11 @@ char *findprogrampath(const char *argv0)
     candidate += argv0;
     if (canopen(candidate.c_str(), "r"))
       return dupstr(candidate.c_str(), "(getprogdir)");
+    if (suffixlength > 0 && !hassuffix) {
+      candidate += programsuffix;
+      if (canopen(candidate.c_str(), "r"))
+        return dupstr(candidate.c_str(), "(getprogdir)");
+    }
     if (!end)
       return nullptr;
     p = end + 1;

@@ -23,6 +23,6 @@ void readinputline(inputline *line, const char *prompt);
 
 void setprompts(promptsrecord *p);
 void closelog();                 // atexit handler
-void signalhandler(int signum);  // SIGINT, SIGTERM, SIGHUP, SIGPIPE
+void signalhandler(int signum);  // the signals of catchendsignals
 [[noreturn]] void runinteractive();
 [[noreturn]] void runoneshot();

@@ -1,23 +1,18 @@
 // The commands quit, exit, "?" (at the want prompt), search and help, which
-// the conversion loop offers each line to first (ishelpcommand), with the
-// pager that help NAME runs at a definition. Owns no state; never ends the
-// program except for quit and exit.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
+// the conversion loop offers each line to first (ishelpcommand); help NAME
+// runs the pager at a definition (platform/pager.h). Owns no state; never
+// ends the program except for quit and exit.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "database/locate.h"
 #include "database/tables.h"
 #include "driver/options.h"
 #include "driver/state.h"
 #include "output/listing.h"
+#include "platform/pager.h"
 #include "support/support.h"
 
 namespace {
@@ -67,75 +62,6 @@ void printhelp()
     fprintf(out, "To learn about the available derar look in '%s'\n\n", path);
   closepager(out);
   free(path);
-}
-
-// The words of the pager command, split at blanks and tabs. No shell sees
-// the command, so quotes and other shell characters are ordinary bytes.
-std::vector<std::string> pagerwords()
-{
-  std::vector<std::string> words;
-  std::string word;
-  for (const char *s = startup.pager ? startup.pager : ""; ; s++) {
-    if (*s == ' ' || *s == '\t' || !*s) {
-      if (!word.empty())
-        words.push_back(word);
-      word.clear();
-      if (!*s)
-        break;
-    } else {
-      word += *s;
-    }
-  }
-  return words;
-}
-
-// Runs the pager on file at "+line" and waits for it, the way system() would
-// (interrupt and quit ignored meanwhile, so that Ctrl+C in the pager does
-// not end this program), but without a shell: the file name is one argument
-// whatever it contains. Returns 0 when the pager ran and exited with 0.
-int runpager(int line, const char *file)
-{
-  std::vector<std::string> words = pagerwords();
-  if (words.empty())
-    return -1;
-  std::string lineword = "+";
-  lineword += std::to_string(line);
-  // A file name beginning with '-' (from the file option or an include)
-  // would read as an option of the pager: it gets a leading "./".
-  std::string name = file[0] == '-' ? std::string("./") + file : std::string(file);
-  std::vector<char *> argv;
-  for (std::string &w : words)
-    argv.push_back(w.data());
-  argv.push_back(lineword.data());
-  argv.push_back(name.data());
-  argv.push_back(nullptr);
-
-  struct sigaction ignore = {}, oldint, oldquit;
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGINT, &ignore, &oldint);
-  sigaction(SIGQUIT, &ignore, &oldquit);
-  fflush(stdout);
-  fflush(stderr);
-  int result = -1;
-  pid_t pid = fork();
-  if (pid == 0) {
-    sigaction(SIGINT, &oldint, nullptr);  // a handler becomes the default
-    sigaction(SIGQUIT, &oldquit, nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  if (pid > 0) {
-    int status;
-    pid_t r;
-    while ((r = waitpid(pid, &status, 0)) < 0 && errno == EINTR)
-      ;
-    if (r == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      result = 0;
-  }
-  sigaction(SIGINT, &oldint, nullptr);
-  sigaction(SIGQUIT, &oldquit, nullptr);
-  return result;
 }
 
 // help NAME: the pager at the definition of exactly that name.

@@ -4,7 +4,6 @@
 // support/state.h and driver/state.h; never returns normally, every path
 // ends with exit().
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +23,7 @@
 #include "platform/files.h"
 #include "platform/locale.h"
 #include "platform/paths.h"
+#include "platform/signals.h"
 #include "support/status.h"
 #include "support/support.h"
 
@@ -110,12 +110,7 @@ int main(int argc, char **argv)
 
   settings.interactive = processargs(argc, argv, &havearg, &wantarg);
 
-  signal(SIGINT, signalhandler);
-  signal(SIGTERM, signalhandler);
-  // A hang-up or a reader that went away (piped into head) ends the run
-  // too; the handler closes the log first, so it keeps every line.
-  signal(SIGHUP, signalhandler);
-  signal(SIGPIPE, signalhandler);
+  catchendsignals(signalhandler);
 
   if (logfilename) {
     if (!settings.interactive)

@@ -11,7 +11,9 @@
 #include "database/locate.h"
 #include "driver/options.h"
 #include "driver/state.h"
+#include "platform/locale.h"
 #include "support/support.h"
+#include "platform/pager.h"
 
 namespace {
 
@@ -184,7 +186,7 @@ void showversion()
   }
   printf("\n");
   if (!startup.utf8active)
-    printf("To enable UTF-8: choose a UTF-8 locale (e.g. LANG=C.UTF-8)\n");
+    printf("To enable UTF-8: %s", utf8hint());
   if (settings.verbose == 2 && progpath)
     printf("\n%s program is %s\n", startup.progname, progpath);
   printf("\n");

@@ -12,6 +12,7 @@
 #include "algebra/reduce.h"
 #include "database/tables.h"
 #include "expr/parse.h"
+#include "platform/pager.h"
 #include "support/state.h"
 #include "support/support.h"
 

@@ -1,14 +1,14 @@
 // The console services the program asks of the platform: whether standard
-// output is a terminal and how many rows it shows, and whether reading the
-// next input line could wait. Owns no state.
+// output is a terminal (on Windows: a console) and how many rows it shows,
+// and whether reading the next input line could wait. Owns no state.
 #pragma once
 
 #include <cstdio>
 
 int consoleisterminal();  // 1 when standard output is a terminal
 int consolerows();        // visible rows of that terminal, 20 if unknown
-// Opens /dev/null on each of the three standard descriptors that is
-// closed, so that no file opened later takes its number (a log opened on
+// Opens the null device on each of the three standard streams that is
+// closed, so that no file opened later takes its place (a log opened on
 // descriptor 1 would receive the answers). Returns 1 when standard output
 // was among them.
 int reopenclosedstreams();

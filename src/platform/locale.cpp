@@ -1,22 +1,72 @@
-// The character locale from setlocale(LC_CTYPE, "") and its codeset from
-// nl_langinfo. Owns no state.
+// The character locale from setlocale(LC_CTYPE, ...) and the UTF-8
+// decision: from the locale's codeset (nl_langinfo) on POSIX, from Windows
+// Terminal and the console code pages on Windows. Owns no state.
 #include "platform/locale.h"
 
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <langinfo.h>
+#endif
 
 #include "support/support.h"
 
+namespace {
+// The name that setlocale returned without its encoding; "en_US" for none.
+// POSIX names end in ".codeset" after the first '.' (en_GB.UTF-8); Windows
+// names end in ".codepage" after the last, and some countries have dots of
+// their own (English_U.S. Virgin Islands.1252).
+char *localenamefrom(const char *chosen)
+{
+  if (!chosen)
+    return dupstr("en_US", "(setlocale)");
+#ifdef _WIN32
+  const char *dot = strrchr(chosen, '.');
+#else
+  const char *dot = strchr(chosen, '.');
+#endif
+  return dupnstr(chosen, dot ? static_cast<size_t>(dot - chosen) : strlen(chosen), "(setlocale)");
+}
+}  // namespace
+
+int windowsutf8(const char *wtsession, unsigned inputcodepage, unsigned outputcodepage)
+{
+  return wtsession && inputcodepage == 65001 && outputcodepage == 65001 ? 1 : 0;
+}
+
+#ifdef _WIN32
+void choosecharlocale(int *utf8, char **name)
+{
+  *utf8 = windowsutf8(getenv("WT_SESSION"), GetConsoleCP(), GetConsoleOutputCP());
+  const char *chosen = *utf8 ? setlocale(LC_CTYPE, ".utf8") : nullptr;
+  // A C runtime older than the UTF-8 locales refuses ".utf8"; the user's
+  // own locale still names the region, and the text is decoded as UTF-8
+  // by strwidth whatever the runtime's locale.
+  if (!chosen)
+    chosen = setlocale(LC_CTYPE, "");
+  *name = localenamefrom(chosen);
+}
+
+const char *utf8hint()
+{
+  return getenv("WT_SESSION") ? "set code page to 65001\n"
+                              : "run in Windows Terminal and set code page to 65001\n";
+}
+#else
 void choosecharlocale(int *utf8, char **name)
 {
   const char *chosen = setlocale(LC_CTYPE, "");
   const char *codeset = nl_langinfo(CODESET);
   *utf8 = codeset && (strcmp(codeset, "UTF-8") == 0 || strcmp(codeset, "utf8") == 0) ? 1 : 0;
-  if (!chosen) {
-    *name = dupstr("en_US", "(setlocale)");
-    return;
-  }
-  const char *dot = strchr(chosen, '.');
-  *name = dupnstr(chosen, dot ? static_cast<size_t>(dot - chosen) : strlen(chosen), "(setlocale)");
+  *name = localenamefrom(chosen);
 }
+
+const char *utf8hint()
+{
+  return "choose a UTF-8 locale (e.g. LANG=C.UTF-8)\n";
+}
+#endif

@@ -1,12 +1,18 @@
-// The program path from /proc/self/exe, and the program-name and data
-// directory rules that start-up applies to it. Owns no state.
+// The program path (/proc/self/exe on Linux, GetModuleFileNameA on
+// Windows), and the program-name and data directory rules that start-up
+// applies to it. Owns no state.
 #include "platform/paths.h"
 
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include "support/support.h"
 
@@ -24,6 +30,30 @@ const char *lastpathseparator(const char *s)
   return last;
 }
 
+#ifdef _WIN32
+char *osprogrampath()
+{
+  // 261 bytes hold any path of the classic limit; a longer one fills the
+  // buffer exactly (the text is cut), so grow until it no longer does.
+  DWORD size = 261;
+  for (;;) {
+    char *buf = static_cast<char *>(allocmem(size, "(getprogdir)"));
+    DWORD n = GetModuleFileNameA(nullptr, buf, size);
+    if (n == 0) {
+      free(buf);
+      return nullptr;
+    }
+    if (n < size) {
+      buf[n] = 0;
+      return buf;
+    }
+    free(buf);
+    if (size > 1 << 16)
+      return nullptr;
+    size *= 2;
+  }
+}
+#else
 char *osprogrampath()
 {
   // The link may name a path longer than any fixed buffer: grow until the
@@ -46,6 +76,7 @@ char *osprogrampath()
     size *= 2;
   }
 }
+#endif
 
 char *getprogramname(const char *argv0)
 {
@@ -73,7 +104,7 @@ char *getdatadir(const char *dir)
     return nullptr;
   }
   size_t keep = last - copy;
-  static const char tail[] = "share/gorva";
+  static const char tail[] = {'s', 'h', 'a', 'r', 'e', pathjoin, 'g', 'o', 'r', 'v', 'a', 0};
   char *result = static_cast<char *>(allocmem(keep + sizeof tail, "(getdatadir)"));
   memcpy(result, copy, keep);
   memcpy(result + keep, tail, sizeof tail);

@@ -1,14 +1,20 @@
 // Path services of the platform: the running program's own path, the
-// separators that split a path, and the program-name and data-directory
-// rules of start-up. Owns no state; reads nothing process-wide.
+// separators that split and join a path, and the program-name and
+// data-directory rules of start-up. Owns no state; reads nothing
+// process-wide.
 #pragma once
 
-// Directories of PATH are separated by this character.
+#ifdef _WIN32
+constexpr char pathlistseparator = ';';    // between the directories of PATH
+constexpr char pathjoin = '\\';            // joins new paths
+constexpr const char *programsuffix = ".exe";  // tried after a bare PATH match
+#else
 constexpr char pathlistseparator = ':';
-// New paths are joined with this character; both '/' and '\' split one.
 constexpr char pathjoin = '/';
+constexpr const char *programsuffix = "";  // programs carry no suffix
+#endif
 
-bool ispathseparator(char c);           // '/' or '\'
+bool ispathseparator(char c);           // '/' or '\', on both systems
 const char *lastpathseparator(const char *s);  // last '/' or '\', or null
 
 // The full path of the running program as the system reports it (a new
@@ -20,7 +26,8 @@ char *osprogrampath();
 // "(getprogramname)" on allocation failure.
 char *getprogramname(const char *argv0);
 
-// The data directory of a program in X/bin: X/share/gorva/ (ending in no
-// separator), or null when progdir is null or its last component is not
-// bin (any case). Fatal "(getdatadir)" on allocation failure.
+// The data directory of a program in X/bin: X, "share", pathjoin, "gorva"
+// (ending in no separator), or null when progdir is null or its last
+// component is not bin (any case). Fatal "(getdatadir)" on allocation
+// failure.
 char *getdatadir(const char *progdir);

@@ -1,27 +1,19 @@
-// Tee writers, fatal allocation, growable buffers, duplication helpers,
-// text width and the pager choice. Owns only the SIGPIPE action saved while
-// a pager is open; reads the log file, program name, UTF-8 flag and pager
-// of the start-up record (support/state.h).
+// Tee writers, fatal allocation, growable buffers, duplication helpers and
+// text width. Owns no state; reads the log file, program name and UTF-8
+// flag of the start-up record (support/state.h).
 #include "support/support.h"
 
-#include <cerrno>
 #include <climits>
 #include <clocale>
-#include <csignal>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 
-#include "platform/console.h"
 #include "support/state.h"
 
 namespace {
-// The SIGPIPE action before the open pager: a pager quit early must not end
-// the program, so the pipe's writes just fail until closepager restores it.
-void (*savedpipeaction)(int) = SIG_DFL;
-
 const char *nameforerrors()
 {
   return startup.progname ? startup.progname : "gorva";
@@ -296,29 +288,4 @@ FILE *errorout()
 {
   fflush(stdout);
   return stderr;
-}
-
-FILE *openpager(int lines)
-{
-  if (!consoleisterminal())
-    return stdout;
-  if (consolerows() >= lines)
-    return stdout;
-  fflush(stdout);
-  FILE *pipe = popen(startup.pager, "w");
-  if (!pipe) {
-    fprintf(errorout(), "%s: can't run pager '%s--'", nameforerrors(), startup.pager);
-    fprintf(stderr, "%s\n", strerror(errno));
-    return stdout;
-  }
-  savedpipeaction = signal(SIGPIPE, SIG_IGN);
-  return pipe;
-}
-
-void closepager(FILE *stream)
-{
-  if (stream && stream != stdout) {
-    pclose(stream);
-    signal(SIGPIPE, savedpipeaction);
-  }
 }

@@ -1,7 +1,7 @@
-// Output writers that copy conversion output to the log file, the pager
-// choice, fatal-on-failure allocation, growable text buffers and text width.
-// Owns only the SIGPIPE action saved while a pager is open; the writers read
-// logfile, messages progname, strwidth utf8active, openpager pager.
+// Output writers that copy conversion output to the log file,
+// fatal-on-failure allocation, growable text buffers and text width. Owns
+// no state; the writers read logfile, messages progname, strwidth
+// utf8active. (The pager choice is platform/pager.h.)
 #pragma once
 
 #include <cstddef>
@@ -63,10 +63,3 @@ int strwidth(const char *s);
 // program wrote before a message then comes before it for a reader of both
 // streams. Every message written while answers may be buffered goes here.
 FILE *errorout();
-
-// Standard output, or a pipe to the pager command when standard output is a
-// terminal with fewer rows than lines. The caller pclose()s a stream that is
-// not stdout (closepager does that).
-FILE *openpager(int lines);
-// Closes what openpager returned; standard output is left open.
-void closepager(FILE *stream);
