@@ -11,6 +11,8 @@ on standard error. Run 4's history file is a symbolic link, which the save
 replaces without touching its target; run 5 saves onto a full disk (a file
 size limit) and must keep the old 300-line file whole; run 6's history is
 /dev/zero, which is refused at once and never written.
+Run 7 lists exactly as many derar as the terminal has rows, which must not
+start the pager, and then one row fewer, which must.
 
 Each run gets its own tmux server (its socket in the temporary folder), a
 temporary HOME and the fixture database; every wait polls capture-pane
@@ -21,12 +23,15 @@ Usage: terminal_test.py --program PATH --fixtures DIR
 """
 
 import argparse
+import fcntl
 import os
 import shlex
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 
 TIMEOUT = 30.0  # seconds for one awaited text
@@ -116,7 +121,8 @@ def check(condition, message, pane=None):
         raise Failure(message + ("; the screen:\n" + pane.screen() if pane else ""))
 
 
-def command(program, database, home, errors, status, extra, history=None, shell=""):
+def command(program, database, home, errors, status, extra, history=None, shell="",
+            pager=None):
     """The shell text that runs the program in the pane and then writes its
     exit status to the status file (tmux's own record of a dead pane's
     status is not reliable on a loaded machine). The shell ignores the
@@ -127,6 +133,8 @@ def command(program, database, home, errors, status, extra, history=None, shell=
            "LC_ALL=C.UTF-8"]
     if history is not None:
         env.append("GORVA_HISTORY=" + history)
+    if pager is not None:
+        env.append("PAGER=" + pager)
     words = env + [program, "-f", database] + extra
     return ("trap '' INT; " + shell + " ".join(shlex.quote(w) for w in words) + " 2>>" + shlex.quote(errors)
             + "; echo $? >" + shlex.quote(status))
@@ -275,6 +283,56 @@ def fulldiskrun(pane, histfile, before):
           "the temporary file was left behind")
 
 
+# The derar of the pager run's second database (beside the fixture, whose
+# meter they use), all found by one search.
+PAGERUNITS = 12
+
+
+def pagerdatabase(path):
+    with open(path, "w", encoding="utf-8") as f:
+        for i in range(1, PAGERUNITS + 1):
+            f.write("pagerunit%s %d meter\n" % (chr(ord("a") + i - 1), i))
+
+
+def ttyrows(pane):
+    """The rows of the pane's terminal as the program sees them."""
+    tty = pane.run("display-message", "-p", "-t", "t", "#{pane_tty}").strip()
+    fd = os.open(tty, os.O_RDONLY | os.O_NOCTTY)
+    try:
+        size = fcntl.ioctl(fd, termios.TIOCGWINSZ, b"\0" * 8)
+    finally:
+        os.close(fd)
+    return struct.unpack("HHHH", size)[0]
+
+
+def pagerrun(pane):
+    # A listing is paged only when it has more lines than the terminal has
+    # rows: PAGERUNITS lines fit PAGERUNITS rows and not one row fewer.
+    last = "pagerunit" + chr(ord("a") + PAGERUNITS - 1)
+    for n, (rows, paged) in enumerate(((PAGERUNITS, False), (PAGERUNITS - 1, True)), 1):
+        pane.run("resize-window", "-t", "t", "-y", str(rows))
+        # tmux resizes the terminal a moment later: wait until the program's
+        # own terminal has the rows.
+        pane.wait(lambda s: ttyrows(pane) == rows, "a terminal of %d rows" % rows)
+        pane.waitprompt("You have:")
+        pane.text("search pagerunit")
+        pane.keys("Enter")
+
+        def listed(shown):
+            # The n-th search has been answered and the prompt is back.
+            parts = shown.split("You have: search pagerunit\n")
+            lines = [l.rstrip() for l in parts[-1].splitlines() if l.strip()]
+            return len(parts) == n + 1 and last in parts[-1] and lines[-1] == "You have:"
+        answer = pane.wait(listed, "the answer to search %d" % n)
+        answer = answer.split("You have: search pagerunit\n")[-1]
+        check(("PAGER STARTED" in answer) == paged,
+              "%d lines at a terminal of %d rows: the pager %s" %
+              (PAGERUNITS, rows, "did not start" if paged else "started"), pane)
+    pane.keys("C-d")
+    status = pane.waitend()
+    check(status == "0", "run 7 ended with status %r" % status, pane)
+
+
 def historylines(path):
     """The lines of a history file, with the octal escapes that libedit
     writes (\\040 for a blank) decoded; its header line is dropped."""
@@ -313,6 +371,8 @@ def main():
     log = os.path.join(work, "log.txt")
     histfile = os.path.join(home, ".gorva_history")
     unwritable = os.path.join(work, "missing", "history")
+    pagerdb = os.path.join(work, "pager.gorva")
+    pagerdatabase(pagerdb)
     env = {k: v for k, v in os.environ.items() if not k.startswith("TMUX")}
     config = os.path.join(work, "tmux.conf")
     with open(config, "w", encoding="utf-8") as f:
@@ -350,8 +410,10 @@ def main():
          "%s: cannot save history file '%s': File too large\n" % (name, full)),
         ("run 6: history file that is a device", [], "/dev/zero", "",
          shortrun, "%s: history file '/dev/zero' not used: not a regular file\n" % name),
+        ("run 7: the pager for listings longer than the terminal", ["-f", pagerdb], None, "",
+         pagerrun, "", "echo PAGER STARTED; cat"),
     ]
-    for n, (title, extra, hist, shell, body, expected) in enumerate(runs):
+    for n, (title, extra, hist, shell, body, expected, *pager) in enumerate(runs):
         pane = None
         # The server's socket lives in the temporary folder, which goes.
         socket = os.path.join(work, "tmux%d" % n)
@@ -361,7 +423,7 @@ def main():
                 os.remove(errors)
             pane = Pane(socket, config,
                         command(program, database, home, errors, statusfile, extra, hist,
-                                shell),
+                                shell, *pager),
                         env, statusfile)
             body(pane)
             with open(errors, encoding="utf-8", errors="replace") if os.path.exists(errors) \
