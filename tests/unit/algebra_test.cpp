@@ -235,6 +235,8 @@ TEST_F(Algebra, RationalExponentsFromFloatingPoint)
       {"m^99", 1.0 / 99, status_ok, 1, "m"},                // 99 is accepted
       {"m", std::sqrt(2.0), status_irrational_exponent, 0, nullptr},
       {"8 m m m", 1.0 / 3, status_ok, 2, "m"},
+      // Six digits of a third are not a third: the fraction must be e itself.
+      {"m m m", 0.333333, status_irrational_exponent, 0, nullptr},
       {"8 m m m", 2.0 / 3, status_ok, 4, "m m"},
       {"m m m / s s s", -2.0 / 3, status_ok, 1, "s s / m m"},
       {"m", 99, status_ok, 1, nullptr},
