@@ -76,6 +76,9 @@ TEST_F(Completion, OffersTheNamesOfEachContext)
       {"3 kilom", "kilometer"},
       {"km", "kmeter"},
       {"ki", "kinch"},
+      // A prefix alone completes to nothing, not to itself before every unit.
+      {"kilo", ""},
+      {"3 k", ""},
       // A number written against a name stays in front.
       {"3kilom", "3kilometer"},
       {"2.5fo", "2.5foot 2.5fortnight"},
