@@ -65,6 +65,11 @@ if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/docs/guide.md)
 endif()
 install(FILES ${GORVA_DOC_FILES} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# Shell completions, where bash-completion, zsh and fish look for them.
+install(FILES completions/gorva.bash DESTINATION share/bash-completion/completions RENAME gorva)
+install(FILES completions/_gorva DESTINATION share/zsh/vendor-completions)
+install(FILES completions/gorva.fish DESTINATION share/fish/vendor_completions.d)
+
 # The Debian package. The C library dependency is computed by dpkg-shlibdeps
 # (dpkg-dev) when it is there, and stated otherwise: dlopen in the C library
 # itself needs glibc 2.34. libedit2 is only a recommendation, since the

@@ -2,7 +2,8 @@
 # Checks a Debian package of Gorva as a user would get it: its control
 # fields, its file list, and the program it installs. The package is unpacked
 # with dpkg -x into a throwaway root and the installed program runs there,
-# from an empty folder with a clean environment, on the database it ships.
+# from an empty folder with a clean environment, on the database it ships;
+# so does the bash completion it installs.
 # The version of project() in CMakeLists.txt must be the package's version,
 # the program's version line, the manual page's and the changelog's.
 # lintian checks the package when it is installed; its errors and warnings
@@ -11,7 +12,7 @@
 #        package_test.sh SOURCE-DIR --build CPACK BUILD-DIR   (builds it first)
 # GORVA_NO_LINTIAN=1 leaves lintian out (for sanitizer builds).
 set -eu
-source=$1
+source=$(cd "$1" && pwd)
 shift
 root=$(mktemp -d "${TMPDIR:-/tmp}/gorva-package-XXXXXX")
 trap 'rm -rf "$root"' EXIT
@@ -54,7 +55,9 @@ dpkg -x "$deb" "$root/inst"
 usr=$root/inst/usr
 expect="bin/gorva share/gorva/definitions.gorva share/gorva/world.gorva
   share/gorva/locale_map.txt share/man/man1/gorva.1.gz
-  share/doc/gorva/README.md share/doc/gorva/copyright share/doc/gorva/changelog.gz"
+  share/doc/gorva/README.md share/doc/gorva/copyright share/doc/gorva/changelog.gz
+  share/bash-completion/completions/gorva share/zsh/vendor-completions/_gorva
+  share/fish/vendor_completions.d/gorva.fish"
 [ -f "$source/docs/guide.md" ] && expect="$expect share/doc/gorva/guide.md"
 for f in $expect; do
   [ -f "$usr/$f" ] || fail "the package has no /usr/$f"
@@ -93,6 +96,15 @@ out=$(run "$gorva" '3 ft' m 2>&1) || fail "3 ft in m failed: $out"
 # shaku comes from world.gorva, which the main file includes.
 out=$(run "$gorva" shaku m 2>&1) || fail "shaku in m failed: $out"
 printf '%s\n' "$out" | grep -q '\* 0\.3030303' || fail "shaku in m gave: $out"
+
+# The installed bash completion asks the installed program: unit systems
+# from the database it ships, names through its search command.
+complete() {
+  run bash "$source/tests/completion/bash_complete.sh" \
+    "$usr/share/bash-completion/completions/gorva" "$gorva $1" | sort | paste -sd ' '
+}
+[ "$(complete '-u planck')" = 'planck planck-red' ] || fail "bash completes -u planck with '$(complete '-u planck')'"
+[ "$(complete "'2 furl")" = '2 furlong' ] || fail "bash completes '2 furl with '$(complete "'2 furl")'"
 
 # One version everywhere.
 [ "$(run "$gorva" -t -V)" = "Gorva version $version" ] || fail "gorva -t -V says '$(run "$gorva" -t -V)'"
