@@ -56,13 +56,13 @@ add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog.gz
   DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog VERBATIM)
 add_custom_target(gorvachangelog ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog.gz)
 
-# share/doc/gorva: the README, the user's guide when the tree has one, the
-# copyright file and the changelog.
-set(GORVA_DOC_FILES ${CMAKE_CURRENT_SOURCE_DIR}/README.md ${GORVA_COPYRIGHT}
-    ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog.gz)
-if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/docs/guide.md)
-  list(APPEND GORVA_DOC_FILES ${CMAKE_CURRENT_SOURCE_DIR}/docs/guide.md)
-endif()
+# share/doc/gorva: the README, the user's guide, the definitions file format,
+# the example personal file, the copyright file and the changelog.
+set(GORVA_DOC_FILES ${CMAKE_CURRENT_SOURCE_DIR}/README.md
+    ${CMAKE_CURRENT_SOURCE_DIR}/docs/guide.md
+    ${CMAKE_CURRENT_SOURCE_DIR}/docs/database.md
+    ${CMAKE_CURRENT_SOURCE_DIR}/docs/unitdef.example.gorva
+    ${GORVA_COPYRIGHT} ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog.gz)
 install(FILES ${GORVA_DOC_FILES} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # Shell completions, where bash-completion, zsh and fish look for them.

@@ -23,6 +23,9 @@ fail() {
 for f in definitions.gorva locale_map.txt; do
   [ -f "$prefix/share/gorva/$f" ] || fail "no $prefix/share/gorva/$f"
 done
+for f in guide.md database.md; do
+  [ -f "$prefix/share/doc/gorva/$f" ] || fail "no $prefix/share/doc/gorva/$f"
+done
 
 run() {
   (cd "$root/work" && env -i PATH=/usr/bin:/bin HOME="$root/home" LANG=C.UTF-8 \
