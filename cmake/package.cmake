@@ -2,6 +2,12 @@
 # `cpack -G DEB` in the build tree turns the install rules into
 # gorva_VERSION_ARCH.deb; every version text comes from project(VERSION).
 # Included from the top-level CMakeLists.txt after the program's own rules.
+# A Windows build has a packaging step of its own (the zip) and gets only the
+# manual page's source here.
+if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
+  install(FILES docs/gorva.1 DESTINATION share/man/man1)
+  return()
+endif()
 
 set(GORVA_MAINTAINER "The Gorva developers <gorva-dev@example.org>" CACHE STRING
     "Maintainer field of the Debian package and its changelog")
