@@ -1,13 +1,16 @@
 // Name lookup (exact names, English plurals, one prefix) and the reduction
 // of a unitproduct's names to primitive derar by parsing their definitions.
 // Owns unknownname and lookupbuffer. Reads the unit and prefix tables;
-// never changes them.
+// never changes them. Each step of a reduction is taken from the memo
+// (algebra/memo.h) when it holds the name, and remembered when it may.
 #include "algebra/reduce.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <initializer_list>
 #include <cstring>
 
+#include "algebra/memo.h"
 #include "algebra/work.h"
 #include "database/tables.h"
 #include "expr/parse.h"
@@ -112,6 +115,43 @@ int parsedefinition(unitproduct *local, const char *text)
   return st;
 }
 
+// parsedefinition that also tells how many parser records the parse held
+// at most beyond those live before it, keeping poolpeak right for a parse
+// around this one.
+int parsecounted(unitproduct *local, const char *text, int *poolneed)
+{
+  int before = poolcount;
+  int outerpeak = poolpeak;
+  poolpeak = poolcount;
+  int st = parsedefinition(local, text);
+  *poolneed = poolpeak - before;
+  if (outerpeak > poolpeak)
+    poolpeak = outerpeak;
+  return st;
+}
+
+// What parsing the definition again would leave, from the memo: local gets
+// the value's factor and fresh copies of its names; poolpeak and errno are
+// left as that parse would leave them (a successful parse ends with errno
+// 0). The parse's nested reductions would have cleared unknownname, which
+// is already clear here: reduction stops at the first name it sets.
+void takememo(unitproduct *local, const memoentry *m)
+{
+  resetunit(local);
+  local->factor = m->factor;
+  int i = 0;
+  for (; i < m->nnumerator; i++)
+    local->numerator[i] = dupstr(m->names[i], "(reduceproduct)");
+  local->numerator[i] = nullptr;
+  int j = 0;
+  for (; j < m->ndenominator; j++)
+    local->denominator[j] = dupstr(m->names[i + j], "(reduceproduct)");
+  local->denominator[j] = nullptr;
+  if (poolcount + m->poolneed > poolpeak)
+    poolpeak = poolcount + m->poolneed;
+  errno = 0;
+}
+
 }  // namespace
 
 const char *lookupunit(const char *name, int prefixesallowed)
@@ -140,20 +180,40 @@ int reduceproduct(unitproduct *u, int list)
         return 8;
       if (!countwork())
         return 4;  // normalizeunit turns it into status_work_limit
-      const char *text = lookupunit(*slot, 1);
-      if (!text) {
-        if (!unknownname)
-          unknownname = dupstr(*slot, "(reduceproduct)");
-        return 4;
-      }
-      if (strchr(text, '!'))
-        break;
-      if (*slot != nullname)
-        free(*slot);
-      *slot = nullname;
+      char *name = *slot;
       unitproduct local;
-      if (parsedefinition(&local, text) != status_ok)
-        return 4;
+      const memoentry *m = findmemo(name);
+      if (m && !m->primitive && poolcount + m->poolneed > maxpoolrecords)
+        m = nullptr;  // the parse would run out of records: let it fail
+      if (m) {
+        if (m->primitive)
+          break;
+        takememo(&local, m);
+      } else {
+        const char *text = lookupunit(name, 1);
+        if (!text) {
+          if (!unknownname)
+            unknownname = dupstr(name, "(reduceproduct)");
+          return 4;
+        }
+        if (strchr(text, '!')) {
+          if (memousable())
+            memoprimitive(name);
+          break;
+        }
+        *slot = nullname;
+        unsigned long reads = parsecontextreads;
+        int poolneed = 0;
+        int st = parsecounted(&local, text, &poolneed);
+        if (st == status_ok && parsecontextreads == reads && memousable())
+          memovalue(name, &local, poolneed);
+        if (st != status_ok) {
+          free(name);
+          return 4;
+        }
+      }
+      *slot = nullname;
+      free(name);
       // A name of the denominator brings its value in upside down.
       int st = list == 0 ? unitmul(u, &local) : unitdiv(u, &local);
       releasenames(&local);

@@ -20,6 +20,7 @@ nameindex<funcentry> funcindex;
 
 void forgetfunctions()
 {
+  tablegeneration++;
   funcindex.clear();
 }
 
@@ -264,6 +265,7 @@ void copyfunctype(functype *dest, const functype *src)
 int copyfunction(const char *name, char *source, int *count, int line,
                  char *file, FILE *errfile)
 {
+  tablegeneration++;
   stripblanks(source);
   size_t len = strlen(source);
   if (len >= 3 && strcmp(source + len - 2, "()") == 0)
@@ -319,6 +321,7 @@ int copyfunction(const char *name, char *source, int *count, int line,
 int newfunction(char *name, char *definition, int *count, int line,
                 char *file, FILE *errfile, int redefine)
 {
+  tablegeneration++;
   if (name[0] == '(') {
     if (errfile)
       fprintf(errfile,
@@ -467,6 +470,7 @@ int newfunction(char *name, char *definition, int *count, int line,
 int newtable(char *name, char *definition, int *count, int line, char *file,
              FILE *errfile, int redefine)
 {
+  tablegeneration++;
   char *unit = strchr(name, '[');
   if (unit)
     *unit++ = '\0';

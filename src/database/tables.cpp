@@ -17,6 +17,7 @@
 
 unitentry *unittable[unithashsize];
 prefixentry *prefixtable[prefixhashsize];
+unsigned long tablegeneration = 0;
 aliasentry *aliaslist;
 aliasentry *aliaslisttail;
 
@@ -278,6 +279,7 @@ int checkname(const char *name, const char *bad, size_t length, int line,
 int newunit(const char *name, const char *definition, int *count, int line,
             char *file, FILE *errfile, int redefine, int underscore)
 {
+  tablegeneration++;
   namescan scan = scanname(name);
   size_t len = scan.length;
   if ((name[0] == '_' && !underscore) || (len && name[len - 1] == '_')) {
@@ -345,6 +347,7 @@ int newunit(const char *name, const char *definition, int *count, int line,
 int newprefix(char *name, const char *definition, int *count, int line,
               char *file, FILE *errfile, int redefine)
 {
+  tablegeneration++;
   size_t len = strlen(name);
   if (len && name[len - 1] == '-')
     name[--len] = '\0';
@@ -379,6 +382,7 @@ int newprefix(char *name, const char *definition, int *count, int line,
 int newalias(const char *name, const char *definition, int line, char *file,
              FILE *errfile)
 {
+  tablegeneration++;
   if (!strchr(definition, ';')) {
     if (errfile)
       fprintf(errfile, "%s: unit list missing '%c' on line %d of '%s'\n",
@@ -443,6 +447,7 @@ int comparenospace(const char *a, const char *b)
 
 void resettables()
 {
+  tablegeneration++;
   unitindex.clear();
   for (unitentry *&head : unittable)
     while (head) {

@@ -74,6 +74,11 @@ extern funcentry *functable[funchashsize];        // same hash; functions, table
 extern aliasentry *aliaslist;      // head; kept in definition order
 extern aliasentry *aliaslisttail;  // last link, for appending
 
+// Raised by every operation that creates, replaces or empties an entry of
+// any table, at start-up and at run time alike: whatever was worked out
+// from the tables (the reduction memo) is stale once it has moved.
+extern unsigned long tablegeneration;
+
 // The reserved built-in function names and the command words, in order.
 extern const char *const reservedfunctions[];  // null-terminated
 extern const char *const commandwords[];       // null-terminated

@@ -1,8 +1,9 @@
 // The lexer of unit expressions: cuts the text of a parsestate into tokens,
 // classifies names (keyword, built-in, logarithm base, bound parameter,
 // nonlinear function, unit) and reports lexical faults as error tokens.
-// Owns no state; reads settings, previousresult, the parameter binding and
-// the function table. Unit names are carried as text, never looked up here.
+// Owns no state (raises parsecontextreads); reads settings, previousresult,
+// the parameter binding and the function table. Unit names are carried as
+// text, never looked up here.
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -124,6 +125,7 @@ int lexnumber(YYSTYPE *value, parsestate *state, const char *start)
 int lexprevious(YYSTYPE *value, parsestate *state, const char *run, size_t n)
 {
   state->position++;
+  parsecontextreads++;
   if (!previousresultset)
     return TOK_NOPREVIOUS;
   int token = copytoken(value, &previousresult);
@@ -222,6 +224,11 @@ int lexname(YYSTYPE *value, parsestate *state, const char *run, size_t n)
 
 }  // namespace
 
+int parsemode()
+{
+  return (settings.minus ? 2 : 0) + (settings.oldstar ? 1 : 0);
+}
+
 int yylex(YYSTYPE *value, parsestate *state)
 {
   if (state->position == -1)
@@ -268,6 +275,7 @@ int yylex(YYSTYPE *value, parsestate *state)
     // ';', a tab or a newline: no token of the language. The print must not
     // disturb errno, which decides the message of the failed parse.
     int saved = errno;
+    parsecontextreads++;
     printf("skipping invalid: '%c'\n", *s);
     errno = saved;
     state->position++;

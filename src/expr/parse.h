@@ -1,6 +1,6 @@
 // The parse entry of the expression language, the parser's record pool and
-// the built-in numeric functions. Owns poolcount (shared by nested parses)
-// and the previous result that '_' stands for.
+// the built-in numeric functions. Owns poolcount (shared by nested parses),
+// poolpeak, parsecontextreads and the previous result that '_' stands for.
 #pragma once
 
 #include "algebra/unitproduct.h"
@@ -14,6 +14,25 @@ enum { maxpoolrecords = 100 };
 // the lexer copies it.
 extern unitproduct previousresult;
 extern int previousresultset;  // 1 once a conversion completed
+
+// The most pool records live at once since a caller last set it (getnewunit
+// raises it). Reduction's memo learns from it how many records parsing a
+// definition takes, and uses a remembered value only where the parse itself
+// would have found room.
+extern int poolpeak;
+
+// Raised each time a parse reads something besides its text, the tables,
+// the settings and the parameter binding: the previous result, or a byte it
+// reports skipping (which also prints). A parse that leaves it unchanged
+// gives the same value, and prints nothing, whenever it runs again on the
+// same tables and settings.
+extern unsigned long parsecontextreads;
+
+// The settings that change how a text is read (the meaning of '-' and of
+// '*'), as a number from 0 to 3. Two parses of one text with the same tables,
+// parameter binding and mode give the same value.
+enum { parsemodes = 4 };
+int parsemode();
 
 // A pool record set to 1, or null when the pool is full.
 unitproduct *getnewunit();

@@ -1,0 +1,170 @@
+// The memo of reduction steps: one hash index of entries per parse mode,
+// all dropped together whenever the tables change. Owns memoactive, the
+// indexes, the list of entries and the generation they were filled in.
+// Never changes a table.
+#include "algebra/memo.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "database/nameindex.h"
+#include "database/tables.h"
+#include "expr/parse.h"
+#include "nonlinear/nonlinear.h"
+#include "support/support.h"
+
+#ifdef GORVA_NO_MEMO
+int memoactive = 0;
+#else
+int memoactive = 1;
+#endif
+
+namespace {
+
+// Entries kept at most, over all modes. Names that reduction meets are the
+// database's names and their plural and prefixed forms, so a session could
+// name a great many; past this many the memo starts again empty rather
+// than grow without bound. Check mode of a database several times the
+// bundled one stays well below it.
+enum { maxmemoentries = 1 << 17 };
+
+// An entry's block: the record, then its name pointers, then its texts.
+struct memoblock {
+  memoblock *next;  // the entry made before this one
+  memoentry entry;
+};
+
+nameindex<memoentry> memoindex[parsemodes];  // by name, per parse mode
+memoblock *memoblocks = nullptr;             // every entry, newest first
+int memocount = 0;                           // entries in memoblocks
+unsigned long memogeneration = 0;            // tablegeneration at filling
+
+memoentry *newmemo(const char *name, int nnames, size_t textbytes)
+{
+  size_t namelen = strlen(name) + 1;
+  size_t bytes = sizeof(memoblock) + static_cast<size_t>(nnames) * sizeof(char *) +
+                 namelen + textbytes;
+  memoblock *b = static_cast<memoblock *>(allocmem(bytes, "(memovalue)"));
+  b->next = memoblocks;
+  memoblocks = b;
+  memocount++;
+  memoentry *e = &b->entry;
+  memset(e, 0, sizeof *e);
+  e->names = reinterpret_cast<char **>(b + 1);
+  e->name = reinterpret_cast<char *>(e->names + nnames);
+  memcpy(e->name, name, namelen);
+  return e;
+}
+
+// Indexes a finished entry; makeroom has made sure that its name is not
+// indexed yet under the current mode.
+void addmemo(memoentry *e)
+{
+  memoindex[parsemode()].add(e);
+}
+
+// Room for one more entry of name: 0 when it has one already (a parse
+// that ran because the remembered value could not be used). A memo of
+// other tables, or a full one, starts again empty.
+int makeroom(const char *name)
+{
+  if (memogeneration != tablegeneration || memocount >= maxmemoentries)
+    dropmemos();
+  return memoindex[parsemode()].find(name) == nullptr;
+}
+
+int countnames(char *const *list)
+{
+  int n = 0;
+  for (; *list; list++)
+    if (*list != nullname)
+      n++;
+  return n;
+}
+
+// Copies the names of list (nullname slots left out) into the entry's
+// block from *slot on, their texts from *text on.
+void storenames(char *const *list, char ***slot, char **text)
+{
+  for (; *list; list++) {
+    if (*list == nullname)
+      continue;
+    size_t n = strlen(*list) + 1;
+    memcpy(*text, *list, n);
+    *(*slot)++ = *text;
+    *text += n;
+  }
+}
+
+size_t textbytes(char *const *list)
+{
+  size_t n = 0;
+  for (; *list; list++)
+    if (*list != nullname)
+      n += strlen(*list) + 1;
+  return n;
+}
+
+}  // namespace
+
+int memousable()
+{
+#ifdef GORVA_NO_MEMO
+  return 0;
+#else
+  return memoactive && !boundparameter;
+#endif
+}
+
+const memoentry *findmemo(const char *name)
+{
+  if (!memousable())
+    return nullptr;
+  if (memogeneration != tablegeneration) {
+    dropmemos();
+    memogeneration = tablegeneration;
+    return nullptr;
+  }
+  return memoindex[parsemode()].find(name);
+}
+
+void memoprimitive(const char *name)
+{
+  if (!makeroom(name))
+    return;
+  memoentry *e = newmemo(name, 0, 0);
+  e->primitive = 1;
+  addmemo(e);
+}
+
+void memovalue(const char *name, const unitproduct *value, int poolneed)
+{
+  if (!makeroom(name))
+    return;
+  int nn = countnames(value->numerator);
+  int nd = countnames(value->denominator);
+  memoentry *e = newmemo(name, nn + nd,
+                         textbytes(value->numerator) + textbytes(value->denominator));
+  e->factor = value->factor;
+  e->poolneed = poolneed;
+  e->nnumerator = nn;
+  e->ndenominator = nd;
+  char **slot = e->names;
+  char *text = e->name + strlen(e->name) + 1;
+  storenames(value->numerator, &slot, &text);
+  storenames(value->denominator, &slot, &text);
+  addmemo(e);
+}
+
+void dropmemos()
+{
+  for (nameindex<memoentry> &index : memoindex)
+    index.clear();
+  while (memoblocks) {
+    memoblock *b = memoblocks;
+    memoblocks = b->next;
+    free(b);
+  }
+  memocount = 0;
+  memogeneration = tablegeneration;
+}

@@ -1,0 +1,49 @@
+// The memo of reduction steps: for a name that reduction has replaced, what
+// that one step gave (the name is primitive, or the value that parsing the
+// definition text lookupunit found for it produced), so that meeting the
+// name again costs one probe instead of a lookup and a parse. Owns the memo
+// tables and memoactive; reads tablegeneration, the parse mode and the
+// parameter binding.
+#pragma once
+
+#include "algebra/unitproduct.h"
+
+// One remembered step. Only successes are kept: a name that is unknown or
+// whose definition fails to parse is looked up and parsed every time, so
+// its error is reported every time. An entry owns its block, which holds
+// the record, its name and its names; dropmemos frees it.
+struct memoentry {
+  char *name;        // the name as reduction met it (plural, prefixed, ...)
+  int primitive;     // 1: the name is primitive; nothing below is set
+  double factor;     // the value's factor, exactly as the parse left it
+  int poolneed;      // parser records the parse held at most, beyond those
+                     // live when it began
+  int nnumerator;    // names of the value's numerator (no nullname slots)
+  int ndenominator;  // names of its denominator
+  char **names;      // the numerator's names, then the denominator's
+};
+
+// 1 (the default) while the memo is kept and used; tests set 0 to compare
+// with the memo off. A build configured with GORVA_MEMO=OFF never keeps or
+// uses an entry, whatever this holds.
+extern int memoactive;
+
+// 1 when entries may be kept and used now: the memo is active and no
+// function parameter is bound (a definition that names the parameter
+// means something else while it is bound).
+int memousable();
+
+// The entry for name under the current parse mode, or null when there is
+// none or the memo is not usable now. Drops every entry first when the
+// tables have changed since the memo was filled.
+const memoentry *findmemo(const char *name);
+
+// Remember that name is primitive, or that parsing its definition gave
+// value after holding at most poolneed parser records. Callers check
+// memousable() first. Copies what it keeps; cannot fail (out of memory is
+// fatal).
+void memoprimitive(const char *name);
+void memovalue(const char *name, const unitproduct *value, int poolneed);
+
+// Frees every entry; the next findmemo starts an empty memo.
+void dropmemos();
