@@ -15,11 +15,11 @@
 #include "algebra/reduce.h"
 #include "check/check.h"
 #include "database/tables.h"
-#include "driver/driver.h"
 #include "driver/state.h"
 #include "expr/parse.h"
 #include "output/display.h"
 #include "output/listing.h"
+#include "output/unitinput.h"
 #include "output/unitlist.h"
 #include "testsupport.h"
 
