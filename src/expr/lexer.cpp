@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr char namedelimiters[] = "~;+-*/|\t\n^ ()";
-
 // The bytes that end a name: the delimiters and the terminator. A table
 // rather than strcspn, whose set-up costs more than the scan of a name.
 struct delimitertable {
@@ -35,7 +33,6 @@ struct delimitertable {
   }
 };
 constexpr delimitertable endsname;
-const char numberchars[] = ".,0123456789";  // number starters and followers
 const char exponentdigits[] = "23456789";
 
 // Membership in one of the short constant sets of this file. The set's

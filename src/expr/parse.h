@@ -5,6 +5,12 @@
 
 #include "algebra/unitproduct.h"
 
+// The bytes that end a unit name in an expression (besides the terminator),
+// and those that begin and continue a number. Shared with the hints, which
+// point at the names of an input the way the lexer cuts them.
+inline constexpr char namedelimiters[] = "~;+-*/|\t\n^ ()";
+inline constexpr char numberchars[] = ".,0123456789";
+
 // Live pool records across all nested parses; at most maxpoolrecords.
 extern int poolcount;
 enum { maxpoolrecords = 100 };
