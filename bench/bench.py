@@ -278,7 +278,8 @@ def main():
     # Code-level figures.
     print("code-level benchmarks", flush=True)
     micro = {}
-    for name in ("readunits_bench", "reduce_bench", "listing_bench"):
+    for name in ("readunits_bench", "reduce_bench", "listing_bench",
+                 "suggest_bench"):
         micro.update(r.micro(name, 7))
 
     table = ["| workload | Gorva | qalc | pint | ratios | goal | result |",

@@ -14,7 +14,7 @@ out=$here/out
 sh "$here/deps.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DGORVA_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target gorva gorva_floor \
-  readunits_bench reduce_bench listing_bench >/dev/null
+  readunits_bench reduce_bench listing_bench suggest_bench >/dev/null
 
 # One locale for every program and run: UTF-8, as at a usual terminal.
 LC_ALL=C.UTF-8
