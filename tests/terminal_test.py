@@ -12,7 +12,10 @@ replaces without touching its target; run 5 saves onto a full disk (a file
 size limit) and must keep the old 300-line file whole; run 6's history is
 /dev/zero, which is refused at once and never written.
 Run 7 lists exactly as many derar as the terminal has rows, which must not
-start the pager, and then one row fewer, which must.
+start the pager, and then one row fewer, which must. Runs 8 to 11 show the
+hints after a failed or surprising conversion: each kind at a terminal, not
+in the log, none with GORVA_HINTS=0 or in a one-shot run, and on the
+bundled database.
 
 Each run gets its own tmux server (its socket in the temporary folder), a
 temporary HOME and the fixture database; every wait polls capture-pane
@@ -122,20 +125,22 @@ def check(condition, message, pane=None):
 
 
 def command(program, database, home, errors, status, extra, history=None, shell="",
-            pager=None):
+            pager=None, setenv=()):
     """The shell text that runs the program in the pane and then writes its
     exit status to the status file (tmux's own record of a dead pane's
     status is not reliable on a loaded machine). The shell ignores the
     interrupt key, which reaches its whole process group; the program sets
     its own handler at start-up, so it still gets the signal."""
     env = ["env", "-u", "GORVA_HISTORY", "-u", "EDITRC", "-u", "VIVIRUVED",
-           "-u", "MYVIVIRUVED", "-u", "PAGER", "HOME=" + home, "LANG=C.UTF-8",
-           "LC_ALL=C.UTF-8"]
+           "-u", "MYVIVIRUVED", "-u", "PAGER", "-u", "GORVA_HINTS", "HOME=" + home,
+           "LANG=C.UTF-8", "LC_ALL=C.UTF-8"]
     if history is not None:
         env.append("GORVA_HISTORY=" + history)
     if pager is not None:
         env.append("PAGER=" + pager)
-    words = env + [program, "-f", database] + extra
+    env += list(setenv)
+    # No database: the bundled one beside the program.
+    words = env + [program] + (["-f", database] if database else []) + extra
     return ("trap '' INT; " + shell + " ".join(shlex.quote(w) for w in words) + " 2>>" + shlex.quote(errors)
             + "; echo $? >" + shlex.quote(status))
 
@@ -333,6 +338,94 @@ def pagerrun(pane):
     check(status == "0", "run 7 ended with status %r" % status, pane)
 
 
+def convert(pane, have, want=None):
+    """Types have, and want at the want prompt when given."""
+    pane.waitprompt("You have:")
+    pane.text(have)
+    pane.keys("Enter")
+    if want is not None:
+        pane.waitprompt("You want:")
+        pane.text(want)
+        pane.keys("Enter")
+
+
+# What each kind of hint looks like after the message that it follows.
+HINTS = [
+    (("fl oz", "cup"), ["conformability error"],
+     "fl oz  is read as  femto liter * ounce"),
+    (("lb-ft",), ["Invalid sum or difference of non-conformable derar"],
+     "'-' subtracts here; for a product write lb ft"),
+    (("20 Celsius",), ["Parse error"], "Celsius is a scale: write Celsius(20)"),
+    (("Celsiuss",), ["Unknown unit 'Celsiuss'"], "Did you mean: Celsius?"),
+    (("ft", "meterz"), ["Unknown unit 'meterz'"], "Did you mean: meter?"),
+    (("1/2 cup", "tbsp"), ["\treciprocal conversion", "\t* 32"],
+     "1/2 cup is read as 1/(2 cup); write 1|2 cup"),
+    (("set strict=yes", None), [], None),
+    (("Hz", "s"), ["conformability error"],
+     "the two sides are reciprocal: strict mode refuses a reciprocal conversion"),
+]
+
+
+def hintsrun(pane, log, shown):
+    """Types every input of HINTS; with shown, each hint must follow its
+    message, otherwise no hint may appear anywhere. A hint never reaches
+    the log."""
+    for inputs, messages, hint in HINTS:
+        if inputs[-1] is None:
+            convert(pane, inputs[0])
+        else:
+            convert(pane, *inputs)
+        for message in messages:
+            pane.waitline(message.expandtabs())
+        if hint and shown:
+            pane.waitline(hint)
+        if inputs[-1] == "meterz":
+            # The have input is still pending: end the want stage.
+            pane.waitprompt("You want:")
+            pane.text("m")
+            pane.keys("Enter")
+    convert(pane, "ft", "m")
+    pane.waitline("\t* 0.3048".expandtabs())
+    pane.waitprompt("You have:")
+    screen = pane.screen()
+    for _, _, hint in HINTS:
+        if hint:
+            check((hint in screen) == shown, "hint %r %s" % (
+                hint, "missing" if shown else "shown with GORVA_HINTS=0"), pane)
+    pane.keys("C-d")
+    status = pane.waitend()
+    check(status == "0", "the hints run ended with status %r" % status, pane)
+    if log:
+        with open(log, encoding="utf-8") as f:
+            text = f.read()
+        check("conformability error" in text, "the log lacks the error:\n" + text)
+        for _, _, hint in HINTS:
+            check(not hint or hint not in text, "hint %r in the log" % hint)
+
+
+def oneshotrun(pane):
+    """A one-shot run at a terminal keeps its output as in a pipe."""
+    status = pane.waitend()
+    check(status == "1", "the one-shot run ended with status %r" % status, pane)
+    screen = pane.screen()
+    check("Unknown unit 'Celsiuss'" in screen, "no error", pane)
+    check("Did you mean" not in screen, "a one-shot run hinted", pane)
+
+
+def bundledrun(pane):
+    """The bundled database: a typo of a long name and a '-' product."""
+    convert(pane, "Celsiuss")
+    pane.waitline("Unknown unit 'Celsiuss'")
+    shown = pane.wait(lambda s: any(l.startswith("Did you mean: ") and "elsius" in l
+                                    for l in s.splitlines()), "the suggestions")
+    convert(pane, "lb-ft")
+    pane.waitline("'-' subtracts here; for a product write lb ft")
+    pane.waitprompt("You have:")
+    pane.keys("C-d")
+    status = pane.waitend()
+    check(status == "0", "the bundled run ended with status %r" % status, pane)
+
+
 def historylines(path):
     """The lines of a history file, with the octal escapes that libedit
     writes (\\040 for a blank) decoded; its header line is dropped."""
@@ -362,7 +455,9 @@ def main():
         return 1
     program = os.path.abspath(args.program)
     database = os.path.join(os.path.abspath(args.fixtures), "edit", "edit.gorva")
+    hintsdb = os.path.join(os.path.abspath(args.fixtures), "hints", "hints.gorva")
     work = tempfile.mkdtemp(prefix="gorva-terminal-")
+    hintslog = os.path.join(work, "hints-log.txt")
     home = os.path.join(work, "home")
     os.mkdir(home)
     with open(os.path.join(home, ".editrc"), "w", encoding="utf-8") as f:
@@ -392,7 +487,9 @@ def main():
         f.write(before)
     name = os.path.basename(program)
     # Each run: title, extra arguments, history file, shell text before the
-    # program, the test, the standard error expected.
+    # program, the test, the standard error expected, and maybe the keyword
+    # arguments of command(): a pager, environment settings, another
+    # database (None: the bundled one).
     runs = [
         ("run 1: editing, recall, completion", [], None, "",
          lambda p: firstrun(p, histfile), ""),
@@ -411,9 +508,19 @@ def main():
         ("run 6: history file that is a device", [], "/dev/zero", "",
          shortrun, "%s: history file '/dev/zero' not used: not a regular file\n" % name),
         ("run 7: the pager for listings longer than the terminal", ["-f", pagerdb], None, "",
-         pagerrun, "", "echo PAGER STARTED; cat"),
+         pagerrun, "", {"pager": "echo PAGER STARTED; cat"}),
+        ("run 8: hints at a terminal, not in the log", ["-L", hintslog], "", "",
+         lambda p: hintsrun(p, hintslog, True), "", {"database": hintsdb}),
+        ("run 9: no hints with GORVA_HINTS=0", [], "", "", lambda p: hintsrun(p, None, False),
+         "", {"database": hintsdb, "setenv": ("GORVA_HINTS=0",)}),
+        ("run 10: no hints in a one-shot run", ["Celsiuss", "K"], "", "", oneshotrun, "",
+         {"database": hintsdb}),
+        ("run 11: hints on the bundled database", [], "", "", bundledrun, "",
+         {"database": None}),
     ]
-    for n, (title, extra, hist, shell, body, expected, *pager) in enumerate(runs):
+    for n, (title, extra, hist, shell, body, expected, *more) in enumerate(runs):
+        options = dict(more[0]) if more else {}
+        db = options.pop("database", database)
         pane = None
         # The server's socket lives in the temporary folder, which goes.
         socket = os.path.join(work, "tmux%d" % n)
@@ -422,8 +529,8 @@ def main():
             if os.path.exists(errors):
                 os.remove(errors)
             pane = Pane(socket, config,
-                        command(program, database, home, errors, statusfile, extra, hist,
-                                shell, *pager),
+                        command(program, db, home, errors, statusfile, extra, hist,
+                                shell, **options),
                         env, statusfile)
             body(pane)
             with open(errors, encoding="utf-8", errors="replace") if os.path.exists(errors) \

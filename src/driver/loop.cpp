@@ -14,6 +14,7 @@
 #include "driver/state.h"
 #include "expr/parse.h"
 #include "output/display.h"
+#include "output/hints.h"
 #include "output/listing.h"
 #include "output/unitinput.h"
 #include "output/unitlist.h"
@@ -135,8 +136,11 @@ void wantstage(inputline *have, inputline *want)
       printlistconversion(have->input, &haveunit, input);
     else if (fun)
       printfuncconversion(have->input, &haveunit, fun);
-    else
+    else {
       printconversion(have->input, &haveunit, input, &wantunit);
+      if (hintsallowed())
+        printconversionhints(have->input, &haveunit, input, &wantunit);
+    }
     releasenames(&wantunit);
 
     releasenames(&previousresult);

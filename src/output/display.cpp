@@ -58,12 +58,6 @@ void borrowlist(char **dest, char *const *src)
   dest[i] = nullptr;
 }
 
-int conformable(const unitproduct *a, const unitproduct *b)
-{
-  return comparelists(a->numerator, b->numerator, skip_dimensionless) == 0 &&
-         comparelists(a->denominator, b->denominator, skip_dimensionless) == 0;
-}
-
 // Appends the names of one list, a run of equal names as one name with the
 // run length as a power; nullname slots print nothing and end a run.
 void appendlist(char **buf, size_t *capacity, char *const *list,
@@ -127,6 +121,20 @@ void printconformbreak(const char *text)
 }
 
 }  // namespace
+
+int conformableunits(const unitproduct *a, const unitproduct *b)
+{
+  return comparelists(a->numerator, b->numerator, skip_dimensionless) == 0 &&
+         comparelists(a->denominator, b->denominator, skip_dimensionless) == 0;
+}
+
+int reciprocalunits(const unitproduct *a, const unitproduct *b)
+{
+  unitproduct inverse;
+  borrowlist(inverse.numerator, a->denominator);
+  borrowlist(inverse.denominator, a->numerator);
+  return conformableunits(&inverse, b);
+}
 
 char *buildunitstr(const unitproduct *u)
 {
@@ -201,11 +209,11 @@ int printconversion(const char *havestr, unitproduct *have,
   const char *before = "";
   const char *after = "";
 
-  if (!conformable(have, want)) {
+  if (!conformableunits(have, want)) {
     borrowlist(inverse.numerator, have->denominator);
     borrowlist(inverse.denominator, have->numerator);
     inverse.factor = 1 / have->factor;
-    if (settings.strict || !conformable(&inverse, want)) {
+    if (settings.strict || !conformableunits(&inverse, want)) {
       printconformerror(havestr, have, wantstr, want);
       return -1;
     }

@@ -12,6 +12,11 @@ struct aliasentry;
 // "        Definition: ", made empty at start-up when verbose is 0.
 extern const char *definitionprefix;
 
+// 1 when a and b reduce to the same primitive derar, dimensionless ones
+// aside: a conversion between them needs no reciprocal.
+int conformableunits(const unitproduct *a, const unitproduct *b);
+// 1 when 1/a and b conform so (a reciprocal conversion would do).
+int reciprocalunits(const unitproduct *a, const unitproduct *b);
 int printconversion(const char *havestr, unitproduct *have,
                     const char *wantstr, unitproduct *want);  // 0 or -1
 void printconformerror(const char *havestr, unitproduct *have,

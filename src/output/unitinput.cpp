@@ -1,5 +1,6 @@
 // Parsing and reduction of one expression with the display of its fault.
 // Owns no state; reads settings.unitlists and the reducer's unknownname.
+// At a terminal, the hints of output/hints.h follow the fault's message.
 #include "output/unitinput.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 #include "algebra/reduce.h"
 #include "expr/parse.h"
+#include "output/hints.h"
 #include "support/state.h"
 #include "support/status.h"
 #include "support/support.h"
@@ -53,6 +55,8 @@ int processunitinput(unitproduct *u, char *text, int column)
     if (named)
       printf(" '%s'", unknownname);
     putchar('\n');
+    if (column >= 0 && hintsallowed())
+      printinputhints(text, err);
     return 1;
   }
   err = normalizeunit(u);
@@ -62,6 +66,8 @@ int processunitinput(unitproduct *u, char *text, int column)
     if (err == status_unknown_unit && unknownname)
       printf(" '%s'", unknownname);
     putchar('\n');
+    if (column >= 0 && hintsallowed())
+      printinputhints(text, err);
     return 1;
   }
   return 0;
