@@ -34,6 +34,16 @@ enum { maxincludedepth = 5 };  // files of depth 0..5 may include others
 enum { maxincludedfiles = 100 };
 int includedfiles;  // includes followed since the current depth-0 read began
 
+// Faulty lines of one file reported one by one; the rest are counted and
+// the count given at the end of the file. A binary file, or one of a
+// million faulty lines, would otherwise bury the terminal (and take
+// minutes writing it).
+enum { maxshownfaults = 100 };
+
+// A NUL byte among a file's first bytes marks a binary file, not a
+// definitions file: it is refused whole instead of read line by line.
+enum : size_t { binaryprobe = 4096 };
+
 const char *nameforerrors()
 {
   return startup.progname ? startup.progname : "gorva";
@@ -308,13 +318,24 @@ class linesource {
   // The next logical line, terminated, with its line end (if it had one)
   // kept as '\n'; *length receives its bytes. NUL bytes of the file stay in
   // the text (the caller blanks control characters). Null at end of file.
-  // *linecount counts physical lines as readlogicalline does.
+  // *linecount counts physical lines as readlogicalline does. A logical
+  // line longer than maxlinebytes is skipped to its end and returned empty,
+  // with toolong() true until the next call.
   char *next(int *linecount, size_t *length);
+  bool toolong() const { return toolong_; }
+
+  // Whether the file's first binaryprobe bytes hold a NUL byte; reads the
+  // first block. Only before the first next().
+  bool startsbinary();
 
  private:
   // Moves the line being assembled to the front, grows the buffer when the
   // line fills it, and reads another block. False at end of file.
   bool fill();
+  // Discards the logical line from scan_ on up to its end (a line end no
+  // backslash joins), counting its physical lines; before is the byte that
+  // preceded scan_ in the file (0 when it is not part of the line).
+  void skipline(int *linecount, char before);
 
   // A line stays where it was read; only the lines joined to it move.
   // When its terminator must go on the first byte of the next line, that
@@ -330,6 +351,7 @@ class linesource {
   size_t scan_ = 0;     // first byte not yet taken into a line
   size_t end_ = 0;      // end of the bytes read
   bool eof_ = false;
+  bool toolong_ = false;  // the last line returned was skipped as too long
   bool held_ = false;   // data_[heldat_] holds a terminator, not heldbyte_
   size_t heldat_ = 0;
   char heldbyte_ = 0;
@@ -359,12 +381,48 @@ bool linesource::fill()
   return got > 0;
 }
 
+bool linesource::startsbinary()
+{
+  if (end_ == 0)
+    fill();
+  return memchr(data_, 0, end_ < binaryprobe ? end_ : binaryprobe) != nullptr;
+}
+
+void linesource::skipline(int *linecount, char before)
+{
+  for (;;) {
+    line_ = out_ = scan_;
+    char *newline = findnewline(data_ + scan_, end_ - scan_);
+    if (!newline) {
+      if (end_ > scan_)
+        before = data_[end_ - 1];
+      scan_ = end_;
+      line_ = out_ = scan_;
+      if (!fill())
+        return;
+      continue;
+    }
+    size_t at = static_cast<size_t>(newline - data_);
+    char last = at > scan_ ? data_[at - 1] : before;
+    if (last == '\r')
+      last = at > scan_ + 1 ? data_[at - 2] : (at > scan_ ? before : 0);
+    scan_ = at + 1;
+    if (last != '\\') {
+      line_ = out_ = scan_;
+      return;
+    }
+    (*linecount)++;
+    before = 0;
+  }
+}
+
 char *linesource::next(int *linecount, size_t *length)
 {
   if (held_) {
     data_[heldat_] = heldbyte_;
     held_ = false;
   }
+  toolong_ = false;
   line_ = out_ = scan_;
   if (scan_ == end_ && !fill())
     return nullptr;
@@ -373,10 +431,22 @@ char *linesource::next(int *linecount, size_t *length)
     char *newline;
     size_t from = scan_;  // bytes before from hold no line end
     while (!(newline = findnewline(data_ + from, end_ - from))) {
+      if ((out_ - line_) + (end_ - scan_) > maxlinebytes) {
+        toolong_ = true;
+        break;
+      }
       size_t searched = end_ - scan_;
       if (!fill())
         break;
       from = scan_ + searched;
+    }
+    if (toolong_) {
+      // Nothing of the line is kept: the bytes up to end_ go, and the rest
+      // is read and dropped up to the line's end.
+      char before = data_[end_ - 1];
+      scan_ = end_;
+      skipline(linecount, before);
+      break;
     }
     size_t stop = newline ? static_cast<size_t>(newline - data_) : end_;
     size_t n = stop - scan_;
@@ -390,6 +460,11 @@ char *linesource::next(int *linecount, size_t *length)
     if (newline && joined) {
       out_--;
       (*linecount)++;
+      if (out_ - line_ > maxlinebytes) {
+        toolong_ = true;
+        skipline(linecount, 0);
+        break;
+      }
       continue;
     }
     if (joined)  // the file's last byte
@@ -403,6 +478,8 @@ char *linesource::next(int *linecount, size_t *length)
     heldat_ = out_;
     heldbyte_ = data_[out_];
   }
+  if (toolong_)
+    line_ = out_;
   data_[out_] = '\0';
   *length = out_ - line_;
   return data_ + line_;
@@ -414,6 +491,8 @@ struct reader {
   const char *path;      // as opened
   char *filename;        // the copy that entries point to
   FILE *errfile;         // null: silent
+  int faults = 0;        // faulty lines so far
+  int hidden = 0;        // of those, the ones past maxshownfaults, unshown
   int depth;             // 0 for a file named at start-up
   int *unitcount;        // the caller's counters (each may be null)
   int *prefixcount;
@@ -434,15 +513,28 @@ struct reader {
     return (inutf8 && !startup.utf8active) || localeskip || varskip;
   }
 
-  // Marks the file faulty and prints "<program>: " and the message.
+  // Marks the file faulty and prints "<program>: " and the message, or
+  // only counts it past maxshownfaults faulty lines.
   void fault(const char *format, ...) __attribute__((format(printf, 2, 3)));
+  // The stream for the messages of the creation operations: errfile, or
+  // null once maxshownfaults lines have been reported.
+  FILE *errors_to() const { return faults < maxshownfaults ? errfile : nullptr; }
+  // Counts a faulty line that a creation operation reported (or, past the
+  // limit, would have).
+  void failed()
+  {
+    errors = true;
+    if (++faults > maxshownfaults)
+      hidden++;
+  }
   void lineerror() { fault("error in derar file '%s' line %d\n", path, line); }
 };
 
 void reader::fault(const char *format, ...)
 {
-  errors = true;
-  if (!errfile)
+  bool shown = errors_to() != nullptr;
+  failed();
+  if (!shown)
     return;
   fprintf(errfile, "%s: ", nameforerrors());
   va_list args;
@@ -564,15 +656,20 @@ int includedirective(reader &r, const word &w)
   memcpy(built, r.path, dirlength);
   memcpy(built + dirlength, file, filelength + 1);
 
-  int st = readunits(built, r.errfile, r.unitcount, r.prefixcount,
-                     r.funccount, r.depth + 1);
+  // The included file reports its own faults, under its own limit, until
+  // this file's limit is reached; its failure to open is one faulty line of
+  // this file.
+  FILE *err = r.errors_to();
+  int st = readunits(built, err, r.unitcount, r.prefixcount, r.funccount,
+                     r.depth + 1);
   free(built);
   if (st == status_memory)
     return st;
-  if (st == status_cannot_open && r.errfile)
-    fprintf(r.errfile, "%s:   file was included at line %d of file '%s'\n",
-            nameforerrors(), r.line, r.path);
-  if (st != status_ok)
+  if (st == status_cannot_open)
+    r.fault("  file was included at line %d of file '%s'\n", r.line, r.path);
+  else if (st != status_ok && !err)
+    r.failed();  // its messages were held back with this file's: count one
+  else if (st != status_ok)
     r.errors = true;
   return status_ok;
 }
@@ -623,8 +720,8 @@ int directive(reader &r, char *text)
     if (!definition || !*definition) {
       r.lineerror();
     } else if (newalias(terminate(name), definition, r.line, r.filename,
-                        r.errfile) != status_ok) {
-      r.errors = true;
+                        r.errors_to()) != status_ok) {
+      r.failed();
     }
   } else if (wordis(w, "include")) {
     return includedirective(r, w);
@@ -680,21 +777,21 @@ int definitionline(reader &r, char *text, char *end)
   bool parenthesis = !bracket && holds(name, namelength, '(');
   if (name[namelength - 1] == '-') {
     st = newprefix(name, definition, &r.prefixes, r.line, r.filename,
-                   r.errfile, redefine);
+                   r.errors_to(), redefine);
   } else if (bracket) {
     st = newtable(name, definition, &r.functions, r.line, r.filename,
-                  r.errfile, redefine);
+                  r.errors_to(), redefine);
     if (st == status_memory)
       return st;
   } else if (parenthesis) {
     st = newfunction(name, definition, &r.functions, r.line, r.filename,
-                     r.errfile, redefine);
+                     r.errors_to(), redefine);
   } else {
-    st = newunit(name, definition, &r.units, r.line, r.filename, r.errfile,
+    st = newunit(name, definition, &r.units, r.line, r.filename, r.errors_to(),
                  redefine, 0);
   }
   if (st != status_ok)
-    r.errors = true;
+    r.failed();
   return status_ok;
 }
 
@@ -876,6 +973,16 @@ int readunits(const char *path, FILE *errfile, int *unitcount,
               nameforerrors(), path, fileerrortext(errno));
     return status_cannot_open;
   }
+  linesource lines(file);
+  if (lines.startsbinary()) {
+    fclose(file);
+    if (errfile)
+      fprintf(errfile,
+              "%s: Unable to read derar file '%s': not a definitions file (a NUL "
+              "byte in its first %zu bytes)\n",
+              nameforerrors(), path, binaryprobe);
+    return status_cannot_open;
+  }
 
   reader r;
   r.path = path;
@@ -894,9 +1001,12 @@ int readunits(const char *path, FILE *errfile, int *unitcount,
     control[c] = iscntrl(c) != 0;
 
   int st = status_ok;
-  linesource lines(file);
   size_t len;
   while (char *buf = lines.next(&r.line, &len)) {
+    if (lines.toolong()) {
+      r.fault("line too long on line %d of '%s'\n", r.line, path);
+      continue;
+    }
     // One pass blanks the control characters (NUL bytes and the line end
     // among them), finds the comment, and notes whether any byte is not
     // ASCII: only such a line needs the UTF-8 check and the replacements.
@@ -936,6 +1046,9 @@ int readunits(const char *path, FILE *errfile, int *unitcount,
       break;
   }
   fclose(file);
+  if (r.hidden > 0 && errfile)
+    fprintf(errfile, "%s: %d more faulty lines in '%s' not shown\n",
+            nameforerrors(), r.hidden, path);
   if (st == status_memory)
     return st;
   addcount(unitcount, r.units);

@@ -6,12 +6,21 @@
 
 #include <cstdio>
 
+// The longest logical line a definitions file or typed input may have: a
+// longer one is reported ("line too long"), skipped to its end, and
+// reading goes on. 16 MiB is far beyond any real line, and keeps a file
+// without line ends (/dev/zero's like) from growing a buffer without end.
+enum : size_t { maxlinebytes = 16 * 1024 * 1024 };
+
 // Reads one definitions file into the tables: status_ok,
 // status_cannot_open, status_file_errors or status_memory. Counts (each may
 // be null) receive this file's counts when it was read to its end. Only a
 // regular file is read (openreadfile, platform/files.h), or also a pipe when
 // allowpipe is 1: a file named on the command line may be a process
-// substitution. Included files are always regular files.
+// substitution. Included files are always regular files. A file with a NUL
+// byte in its first 4 KiB is no definitions file: one message, not read
+// (status_cannot_open). The first 100 faulty lines of a file are reported
+// one by one, the rest counted in one line at the end of the file.
 int readunits(const char *path, FILE *errfile, int *unitcount,
               int *prefixcount, int *funccount, int depth, int allowpipe = 0);
 

@@ -22,8 +22,19 @@
 
 namespace {
 
+// Drops the rest of a logical line of standard input: up to a line end
+// that no backslash joins to the next line, or the end of input.
+void skipinputline()
+{
+  int c, before = 0;
+  while ((c = getc(stdin)) != EOF && !(c == '\n' && before != '\\'))
+    if (c != '\r')
+      before = c;
+}
+
 // Reads a whole logical line of standard input into line->buf, growing it
-// as needed. Returns 0 at end of input (nothing read).
+// as needed. Returns 0 at end of input (nothing read), -1 for a line longer
+// than maxlinebytes (its rest is skipped; the buffer holds the empty text).
 int readwholeline(inputline *line)
 {
   if (!line->buf || line->capacity <= 0)
@@ -33,6 +44,11 @@ int readwholeline(inputline *line)
     return 0;
   size_t len = strlen(line->buf);
   while ((len == 0 || line->buf[len - 1] != '\n') && !feof(stdin)) {
+    if (len > maxlinebytes) {
+      skipinputline();
+      line->buf[0] = '\0';
+      return -1;
+    }
     growbuffer(&line->buf, &line->capacity);
     char *rest = line->buf + len;
     if (!readlogicalline(rest, line->capacity - static_cast<int>(len), stdin, &linecount))
@@ -74,7 +90,8 @@ std::string historypath()
 // a text that ends in a backslash and a line end loses both and is joined
 // to the next physical line, asked for with the same prompt; end of input
 // there keeps the text so far. The logical line goes into the history.
-// Returns 0 at end of input (nothing read).
+// Returns 0 at end of input (nothing read), -1 for a line longer than
+// maxlinebytes (not kept).
 int readeditedline(inputline *line, const char *prompt)
 {
   std::string physical;
@@ -89,6 +106,8 @@ int readeditedline(inputline *line, const char *prompt)
     text += physical;
     text += '\n';
   }
+  if (text.size() > maxlinebytes)
+    return -1;
   lineeditremember(!text.empty() && text.back() == '\n' ? text.substr(0, text.size() - 1) : text);
   while (line->capacity <= static_cast<int>(text.size()))
     growbuffer(&line->buf, &line->capacity);
@@ -140,6 +159,10 @@ void readinputline(inputline *line, const char *prompt)
       if (!settings.quiet)
         putchar('\n');
       exit(0);
+    }
+    if (got < 0) {
+      printf("Error: line too long\n");
+      continue;
     }
     // Control characters (codes 1 to 31 and 127, tab and line end
     // included) become blanks, whatever the locale says of other bytes.

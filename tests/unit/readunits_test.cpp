@@ -451,12 +451,21 @@ TEST_F(Reader, RandomBytes)
       // Some rounds favour the bytes that steer the reader.
       c = round % 2 ? "!\\\n #+-[]();,\0"[r % 15] : static_cast<char>(r);
     }
+    // Half the rounds keep NUL bytes out of the first 4 KiB, where one
+    // marks a binary file that is refused whole.
+    if (round % 4 < 2)
+      for (size_t i = 0; i < 4096; i++)
+        if (bytes[i] == '\0')
+          bytes[i] = '\x01';
     std::string path = write("random.gorva", bytes);
     resettables();
     startup.utf8active = round % 4 < 2;
     errorstream err;
     int st = read(path, err.f);
-    EXPECT_TRUE(st == status_ok || st == status_file_errors) << st;
+    if (bytes.find('\0') < 4096)
+      EXPECT_EQ(st, status_cannot_open);
+    else
+      EXPECT_TRUE(st == status_ok || st == status_file_errors) << st;
   }
   free(startup.promptstart);
   startup.promptstart = nullptr;
