@@ -59,7 +59,7 @@ _gorva_unquote()
 
 _gorva()
 {
-  local prog=$1 cur=$2 prev=$3 opt i w
+  local prog=$1 cur=$2 prev=$3 opt= i w
   COMPREPLY=()
   [[ $prog == '~/'* ]] && prog=$HOME/${prog#'~/'}
 

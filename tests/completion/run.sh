@@ -109,6 +109,8 @@ while IFS= read -r case; do
   case $want in
     -) want= ;;
     @help) want=$("$program" --help | grep -o -- '--[a-z][a-z-]*') ;;
+    @all) want=$("$program" --help | sed -n 's/^ *\(-[A-Za-z0-9]\),.*/\1/p'
+                 "$program" --help | grep -o -- '--[a-z][a-z-]*') ;;
     *) want=$(printf '%s\n' "$want" | sed 's/, /\n/g') ;;
   esac
   got=$(complete "$line" 2>"$tmp/err" | normalize) || true
