@@ -57,12 +57,53 @@ const char *utf8hint()
                               : "run in Windows Terminal and set code page to 65001\n";
 }
 #else
+namespace {
+// The locale name that setlocale(LC_CTYPE, "") follows: LC_ALL, then
+// LC_CTYPE, then LANG, the first one set and not empty; none otherwise.
+const char *environmentlocale()
+{
+  static const char *const vars[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+  for (const char *var : vars) {
+    const char *value = getenv(var);
+    if (value && *value)
+      return value;
+  }
+  return nullptr;
+}
+
+// 1 when the codeset part of a locale name (after its first '.') says
+// UTF-8: "en_GB.UTF-8", "de_DE.utf8", "C.UTF-8@euro", in any case.
+int namesutf8(const char *locale)
+{
+  const char *codeset = locale ? strchr(locale, '.') : nullptr;
+  if (!codeset)
+    return 0;
+  char folded[8] = "";
+  size_t n = 0;
+  for (const char *c = codeset + 1; *c && *c != '@' && n < sizeof folded - 1; c++)
+    if (*c != '-')
+      folded[n++] = static_cast<char>(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c);
+  folded[n] = '\0';
+  return strcmp(folded, "utf8") == 0;
+}
+}  // namespace
+
 void choosecharlocale(int *utf8, char **name)
 {
   const char *chosen = setlocale(LC_CTYPE, "");
+  *name = localenamefrom(chosen);
+  // A container often sets LANG to a UTF-8 locale that it does not have:
+  // the terminal still speaks UTF-8, so the character type comes from a
+  // UTF-8 locale the system does have. The name stays what it is for any
+  // locale that cannot be set.
+  if (!chosen && namesutf8(environmentlocale())) {
+    static const char *const fallbacks[] = {"C.UTF-8", "C.utf8", "en_US.UTF-8", "en_US.utf8"};
+    for (const char *fallback : fallbacks)
+      if (setlocale(LC_CTYPE, fallback))
+        break;
+  }
   const char *codeset = nl_langinfo(CODESET);
   *utf8 = codeset && (strcmp(codeset, "UTF-8") == 0 || strcmp(codeset, "utf8") == 0) ? 1 : 0;
-  *name = localenamefrom(chosen);
 }
 
 const char *utf8hint()

@@ -8,7 +8,11 @@
 // new text, the locale's name without its encoding (cut at its first '.' on
 // POSIX, at its last on Windows), "en_US" when the system names none.
 // Fatal "(setlocale)" on allocation failure.
-// POSIX: UTF-8 when the user's locale has the UTF-8 codeset.
+// POSIX: UTF-8 when the user's locale has the UTF-8 codeset. When that
+// locale cannot be set but its name says UTF-8 (LANG=en_GB.UTF-8 on a
+// system without it), the character type comes from C.UTF-8 or another
+// UTF-8 locale the system has, so UTF-8 stays on; *name is then "en_US",
+// as for any locale that cannot be set.
 // Windows: UTF-8 only in Windows Terminal with both console code pages at
 // 65001 (windowsutf8), and then the locale ".utf8"; otherwise the user's
 // default locale, whose names read like "English_United States.1252".
