@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Writes the seed corpora of the fuzz targets from the project's own cases.
 
-  python3 tests/fuzz/makeseeds.py
+  python3 tests/fuzz/makeseeds.py [TARGET...]
 
-Sources: the stdin blocks and args lines of tests/e2e/*.cases (sessions,
+With TARGET names, only those corpora are written. Sources: the stdin blocks and args lines of tests/e2e/*.cases (sessions,
 expressions, argument vectors, number formats) and the definitions files
-of tests/fixtures and data/ (cut into pieces of at most 4 KB at line ends).
+of tests/fixtures and data/ (cut into pieces of at most 4 KB at line ends,
+1 KB for check mode, whose target reads no more).
 Each seed is named by a hash of its content, so running this again only
 adds what is new.
 """
@@ -14,10 +15,13 @@ import hashlib
 import os
 import re
 import shlex
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 MAXLEN = 4096
+CHECKMAXLEN = 1024  # the check target's -max_len in run.sh
+ONLY = set(sys.argv[1:])
 
 
 def cases():
@@ -68,7 +72,7 @@ def blocktext(flags, lines):
 
 
 def write(target, data):
-    if not data or len(data) > MAXLEN:
+    if not data or len(data) > MAXLEN or (ONLY and target not in ONLY):
         return
     folder = os.path.join(HERE, "corpus", target)
     os.makedirs(folder, exist_ok=True)
@@ -78,35 +82,47 @@ def write(target, data):
             f.write(data)
 
 
-def pieces(data):
-    """data cut at line ends into pieces of at most MAXLEN bytes."""
+def pieces(data, maxlen=MAXLEN):
+    """data cut at line ends into pieces of at most maxlen bytes."""
     piece = b""
     for line in data.splitlines(keepends=True):
-        if len(piece) + len(line) > MAXLEN:
+        if len(piece) + len(line) > maxlen:
             yield piece
             piece = b""
-        piece += line[:MAXLEN]
+        piece += line[:maxlen]
     if piece:
         yield piece
 
 
+def writeargs(args):
+    """Seeds from one argument vector: the vector, its expressions and its
+    number formats."""
+    try:
+        words = [substitute(w) for w in shlex.split(args)]
+    except ValueError:
+        words = []
+    if not words:
+        return
+    write("args", "\0".join(words).encode("utf-8", "surrogateescape"))
+    for w in words:
+        if not w.startswith("-"):
+            write("expr", w.encode("utf-8", "surrogateescape"))
+    for i, w in enumerate(words):
+        if w in ("-o", "--output-format") and i + 1 < len(words):
+            write("numformat", words[i + 1].encode())
+        elif w.startswith("-o") and len(w) > 2:
+            write("numformat", w[2:].encode())
+
+
 def main():
     for args, blocks in cases():
-        try:
-            words = [substitute(w) for w in shlex.split(args)]
-        except ValueError:
-            words = []
-        if words:
-            write("args", "\0".join(words).encode("utf-8", "surrogateescape"))
-            for w in words:
-                if not w.startswith("-"):
-                    write("expr", w.encode("utf-8", "surrogateescape"))
-            for i, w in enumerate(words):
-                if w in ("-o", "--output-format") and i + 1 < len(words):
-                    write("numformat", words[i + 1].encode())
-                elif w.startswith("-o") and len(w) > 2:
-                    write("numformat", w[2:].encode())
+        writeargs(args)
         for kind, flags, lines in blocks:
+            if kind == "table":
+                # Each row's arguments follow the case's own.
+                for line in lines:
+                    if "=>" in line and not line.lstrip().startswith("#"):
+                        writeargs(args + " " + line.split("=>", 1)[0])
             if kind == "stdin":
                 data = blocktext(flags, lines)
                 if data is None:
@@ -125,15 +141,23 @@ def main():
                 if data is not None:
                     for piece in pieces(data):
                         write("readunits", piece)
+                    for piece in pieces(data, CHECKMAXLEN):
+                        write("check", piece)
     for root, _, files in os.walk(os.path.join(SOURCE, "tests")):
         for name in files:
             if name.endswith(".gorva"):
                 with open(os.path.join(root, name), "rb") as f:
-                    for piece in pieces(f.read()):
-                        write("readunits", piece)
+                    data = f.read()
+                for piece in pieces(data):
+                    write("readunits", piece)
+                for piece in pieces(data, CHECKMAXLEN):
+                    write("check", piece)
     with open(os.path.join(SOURCE, "data", "definitions.gorva"), "rb") as f:
-        for piece in pieces(f.read()):
-            write("readunits", piece)
+        data = f.read()
+    for piece in pieces(data):
+        write("readunits", piece)
+    for piece in pieces(data, CHECKMAXLEN):
+        write("check", piece)
     for fmt in ("%.8g", "%g", "%e", "%.3f", "%+#10.4e", "%'.2f", "%a", "%.0G", "%08.3F"):
         write("numformat", fmt.encode())
 
