@@ -1,9 +1,8 @@
 // The hints of hints.h. The input is cut into numbers, names and operators
-// the way the lexer cuts it, but only to point at what the user wrote: the
-// hints never change how anything is parsed. Owns no state; reads the
-// tables, settings and unknownname; lookupunit overwrites lookupbuffer.
-// Output goes to standard output with printf, never through the tee
-// writers, so nothing of it reaches the log.
+// as the lexer cuts it, only to point at what the user wrote. Owns no state;
+// reads the tables, settings and unknownname (lookupunit overwrites
+// lookupbuffer). Writes with printf, never the tee writers: no hint reaches
+// the log.
 #include "output/hints.h"
 
 #include <cstdio>
