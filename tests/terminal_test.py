@@ -356,6 +356,7 @@ HINTS = [
     (("lb-ft",), ["Invalid sum or difference of non-conformable derar"],
      "'-' subtracts here; for a product write lb ft"),
     (("20 Celsius",), ["Parse error"], "Celsius is a scale: write Celsius(20)"),
+    (("3 °C",), ["Parse error"], "°C is a scale: write °C(3)"),
     (("Celsiuss",), ["Unknown unit 'Celsiuss'"], "Did you mean: Celsius?"),
     (("ft", "meterz"), ["Unknown unit 'meterz'"], "Did you mean: meter?"),
     (("1/2 cup", "tbsp"), ["\treciprocal conversion", "\t* 32"],

@@ -239,8 +239,13 @@ void printscale(const char *text)
     if (!fun || (i + 1 < pieces.size() && pieces[i + 1].kind == '('))
       continue;
     std::string argument;
-    if (i > 0 && pieces[i - 1].kind == 'n')
+    if (i > 0 && pieces[i - 1].kind == 'n') {
       argument = textof(text, pieces[i - 1]);
+      // A minus sign in front of the number, not one between two operands.
+      if (i > 1 && pieces[i - 2].kind == '-' &&
+          (i == 2 || !strchr("na)", pieces[i - 3].kind)))
+        argument = "-" + argument;
+    }
     else if (i + 1 < pieces.size() && pieces[i + 1].kind == 'n')
       argument = textof(text, pieces[i + 1]);
     else

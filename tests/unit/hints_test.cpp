@@ -86,6 +86,9 @@ TEST_F(Hints, InputHints)
       {"lb - ft", ""},  // a difference spelled out
       {"20 Celsius", "Celsius is a scale: write Celsius(20)\n"},
       {"Celsius 20", "Celsius is a scale: write Celsius(20)\n"},
+      {"20.5 °C", "°C is a scale: write °C(20.5)\n"},
+      {"-40 °C", "°C is a scale: write °C(-40)\n"},
+      {"2 K - 40 °C", "°C is a scale: write °C(40)\n"},
       {"Celsius + 3 K", "Celsius is a scale: write Celsius(x)\n"},
   };
   for (const auto &[text, expected] : rows)
