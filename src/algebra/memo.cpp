@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "algebra/names.h"
 #include "database/nameindex.h"
 #include "database/tables.h"
 #include "expr/parse.h"
@@ -28,7 +29,9 @@ namespace {
 // bundled one stays well below it.
 enum { maxmemoentries = 1 << 17 };
 
-// An entry's block: the record, then its name pointers, then its texts.
+// An entry's block: the record, then its name pointers, then its name's
+// text. The names it points at are stable names (algebra/names.h), which
+// outlive the entry: the records that took them from it may still hold them.
 struct memoblock {
   memoblock *next;  // the entry made before this one
   memoentry entry;
@@ -39,11 +42,11 @@ memoblock *memoblocks = nullptr;             // every entry, newest first
 int memocount = 0;                           // entries in memoblocks
 unsigned long memogeneration = 0;            // tablegeneration at filling
 
-memoentry *newmemo(const char *name, int nnames, size_t textbytes)
+memoentry *newmemo(const char *name, int nnames)
 {
   size_t namelen = strlen(name) + 1;
   size_t bytes = sizeof(memoblock) + static_cast<size_t>(nnames) * sizeof(char *) +
-                 namelen + textbytes;
+                 namelen;
   memoblock *b = static_cast<memoblock *>(allocmem(bytes, "(memovalue)"));
   b->next = memoblocks;
   memoblocks = b;
@@ -82,27 +85,13 @@ int countnames(char *const *list)
   return n;
 }
 
-// Copies the names of list (nullname slots left out) into the entry's
-// block from *slot on, their texts from *text on.
-void storenames(char *const *list, char ***slot, char **text)
+// Stores the stable names of list (nullname slots left out) in the entry's
+// block from *slot on.
+void storenames(char *const *list, char ***slot)
 {
-  for (; *list; list++) {
-    if (*list == nullname)
-      continue;
-    size_t n = strlen(*list) + 1;
-    memcpy(*text, *list, n);
-    *(*slot)++ = *text;
-    *text += n;
-  }
-}
-
-size_t textbytes(char *const *list)
-{
-  size_t n = 0;
   for (; *list; list++)
     if (*list != nullname)
-      n += strlen(*list) + 1;
-  return n;
+      *(*slot)++ = isstablename(*list) ? *list : stablename(*list, strlen(*list));
 }
 
 }  // namespace
@@ -132,7 +121,7 @@ void memoprimitive(const char *name)
 {
   if (!makeroom(name))
     return;
-  memoentry *e = newmemo(name, 0, 0);
+  memoentry *e = newmemo(name, 0);
   e->primitive = 1;
   addmemo(e);
 }
@@ -143,16 +132,14 @@ void memovalue(const char *name, const unitproduct *value, int poolneed)
     return;
   int nn = countnames(value->numerator);
   int nd = countnames(value->denominator);
-  memoentry *e = newmemo(name, nn + nd,
-                         textbytes(value->numerator) + textbytes(value->denominator));
+  memoentry *e = newmemo(name, nn + nd);
   e->factor = value->factor;
   e->poolneed = poolneed;
   e->nnumerator = nn;
   e->ndenominator = nd;
   char **slot = e->names;
-  char *text = e->name + strlen(e->name) + 1;
-  storenames(value->numerator, &slot, &text);
-  storenames(value->denominator, &slot, &text);
+  storenames(value->numerator, &slot);
+  storenames(value->denominator, &slot);
   addmemo(e);
 }
 

@@ -11,7 +11,8 @@
 // One remembered step. Only successes are kept: a name that is unknown or
 // whose definition fails to parse is looked up and parsed every time, so
 // its error is reported every time. An entry owns its block, which holds
-// the record, its name and its names; dropmemos frees it.
+// the record, its name and the pointers to its names; the names are
+// stable names (algebra/names.h), which outlive it. dropmemos frees it.
 struct memoentry {
   char *name;        // the name as reduction met it (plural, prefixed, ...)
   int primitive;     // 1: the name is primitive; nothing below is set
@@ -20,7 +21,7 @@ struct memoentry {
                      // live when it began
   int nnumerator;    // names of the value's numerator (no nullname slots)
   int ndenominator;  // names of its denominator
-  char **names;      // the numerator's names, then the denominator's
+  char **names;      // the numerator's names, then the denominator's; stable
 };
 
 // 1 (the default) while the memo is kept and used; tests set 0 to compare

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "algebra/memo.h"
+#include "algebra/names.h"
 #include "algebra/work.h"
 #include "database/tables.h"
 #include "expr/parse.h"
@@ -131,7 +132,8 @@ int parsecounted(unitproduct *local, const char *text, int *poolneed)
 }
 
 // What parsing the definition again would leave, from the memo: local gets
-// the value's factor and fresh copies of its names; poolpeak and errno are
+// the value's factor and its names, which are stable names that local
+// shares rather than copies (algebra/names.h); poolpeak and errno are
 // left as that parse would leave them (a successful parse ends with errno
 // 0). The parse's nested reductions would have cleared unknownname, which
 // is already clear here: reduction stops at the first name it sets.
@@ -141,11 +143,11 @@ void takememo(unitproduct *local, const memoentry *m)
   local->factor = m->factor;
   int i = 0;
   for (; i < m->nnumerator; i++)
-    local->numerator[i] = dupstr(m->names[i], "(reduceproduct)");
+    local->numerator[i] = m->names[i];
   local->numerator[i] = nullptr;
   int j = 0;
   for (; j < m->ndenominator; j++)
-    local->denominator[j] = dupstr(m->names[i + j], "(reduceproduct)");
+    local->denominator[j] = m->names[i + j];
   local->denominator[j] = nullptr;
   if (poolcount + m->poolneed > poolpeak)
     poolpeak = poolcount + m->poolneed;
@@ -208,12 +210,12 @@ int reduceproduct(unitproduct *u, int list)
         if (st == status_ok && parsecontextreads == reads && memousable())
           memovalue(name, &local, poolneed);
         if (st != status_ok) {
-          free(name);
+          freename(name);
           return 4;
         }
       }
       *slot = nullname;
-      free(name);
+      freename(name);
       // A name of the denominator brings its value in upside down.
       int st = list == 0 ? unitmul(u, &local) : unitdiv(u, &local);
       releasenames(&local);

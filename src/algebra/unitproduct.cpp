@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "algebra/names.h"
 #include "algebra/reduce.h"
 #include "algebra/work.h"
 #include "database/tables.h"
@@ -65,10 +66,8 @@ void cancelnames(char **num, char **den)
     } else if (c > 0) {
       i++;
     } else {
-      if (num[i] != nullname)
-        free(num[i]);
-      if (den[j] != nullname)
-        free(den[j]);
+      freename(num[i]);
+      freename(den[j]);
       num[i] = nullname;
       den[j] = nullname;
       i++;
@@ -80,8 +79,7 @@ void cancelnames(char **num, char **den)
 void releaselist(char **list)
 {
   for (char **p = list; *p; p++)
-    if (*p != nullname)
-      free(*p);
+    freename(*p);
   list[0] = nullptr;
 }
 
@@ -127,7 +125,7 @@ void copyproduct(char **dest, char *const *src)
 {
   int i = 0;
   for (; src[i]; i++)
-    dest[i] = src[i] == nullname ? nullname : dupstr(src[i], "(copyproduct)");
+    dest[i] = copyname(src[i], "(copyproduct)");
   dest[i] = nullptr;
 }
 
@@ -239,7 +237,7 @@ int expunit(unitproduct *u, int n)
         u->denominator[nj] = nullptr;
         return status_product_overflow;
       }
-      u->numerator[ni++] = dupstr(u->numerator[s], "(expunit)");
+      u->numerator[ni++] = copyname(u->numerator[s], "(expunit)");
     }
     for (int s = 0; s < j; s++) {
       if (u->denominator[s] == nullname)
@@ -249,7 +247,7 @@ int expunit(unitproduct *u, int n)
         u->denominator[nj] = nullptr;
         return status_product_overflow;
       }
-      u->denominator[nj++] = dupstr(u->denominator[s], "(expunit)");
+      u->denominator[nj++] = copyname(u->denominator[s], "(expunit)");
     }
   }
   u->numerator[ni] = nullptr;
@@ -274,7 +272,7 @@ int subunitroot(int n, char *const *sorted, char **out)
         for (int k = 0; k < count / n; k++) {
           if (o >= maxsubunits - 1)
             return status_product_overflow;
-          out[o++] = dupstr(run, "(subunitroot)");
+          out[o++] = copyname(const_cast<char *>(run), "(subunitroot)");
           out[o] = nullptr;
         }
       } else if (!skip_dimensionless(run)) {

@@ -4,10 +4,15 @@
 
 enum { maxsubunits = 100 };  // slots per list; the last is the terminator
 
-// Ownership: a record owns every name text in its lists except nullname;
+// Ownership: a record owns every name text in its lists except nullname and
+// the stable names (algebra/names.h), which live for the whole run and are
+// shared by every record that holds them; the names that reduction takes
+// from its memo are stable, those the lexer reads from a text are owned.
 // unitmul/unitdiv/appendnames move names (the source slot becomes nullname),
-// releasenames frees them. The record itself belongs to whoever made it (a
-// local, the driver's globals, or the parser's pool).
+// releasenames frees the owned ones (freename), and copies of a stable name
+// are the same pointer (copyname). Name texts are never written in place.
+// The record itself belongs to whoever made it (a local, the driver's
+// globals, or the parser's pool).
 struct unitproduct {
   char *numerator[maxsubunits];    // names multiplied in, null-terminated
   char *denominator[maxsubunits];  // names divided out, null-terminated

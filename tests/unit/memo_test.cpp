@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "algebra/memo.h"
+#include "algebra/names.h"
 #include "algebra/reduce.h"
 #include "check/check.h"
 #include "database/tables.h"
@@ -21,6 +22,7 @@
 #include "output/listing.h"
 #include "output/unitinput.h"
 #include "output/unitlist.h"
+#include "support/support.h"
 #include "testsupport.h"
 
 namespace {
@@ -87,6 +89,45 @@ TEST_F(Memo, KeepsSuccessesOnly)
   EXPECT_EQ(findmemo("broken"), nullptr);
 }
 #endif
+
+// Names taken from the memo are shared stable texts: copied by pointer,
+// never freed by a record (AddressSanitizer reports a free of one).
+TEST_F(Memo, StepsFromTheMemoShareStableNames)
+{
+  char *km = stablename("kmx", 2);
+  EXPECT_STREQ(km, "km");
+  EXPECT_EQ(stablename("km", 2), km);
+  EXPECT_EQ(findstablename("km", 2), km);
+  EXPECT_EQ(findstablename("nosuchname", 10), nullptr);
+  EXPECT_TRUE(isstablename(km));
+  EXPECT_FALSE(isstablename(nullname));
+  char *owned = dupstr("km", nullptr);
+  EXPECT_FALSE(isstablename(owned));
+  unitproduct u;
+  resetunit(&u);
+  u.numerator[0] = km;
+  u.numerator[1] = owned;
+  u.numerator[2] = nullptr;
+  unitproduct v;
+  duplicateunit(&v, &u);
+  EXPECT_EQ(v.numerator[0], km);     // the same text
+  EXPECT_NE(v.numerator[1], owned);  // a copy of its own
+  releasenames(&u);
+  releasenames(&v);
+  EXPECT_STREQ(km, "km");
+
+  int memoed = memousable();
+  for (int pass = 0; pass < 2; pass++) {
+    unitproduct w;
+    ASSERT_EQ(parseexpr(&w, "twice", nullptr, nullptr), status_ok);
+    ASSERT_EQ(normalizeunit(&w), status_ok);
+    EXPECT_EQ(shape(w), "m");
+    // The first reduction parsed the definitions; the second took every
+    // step from the memo, so its name is the stable one.
+    EXPECT_EQ(isstablename(w.numerator[0]), pass == 1 && memoed) << pass;
+    releasenames(&w);
+  }
+}
 
 // Every condition at once, with the memo on and off: the results must not
 // depend on it. Each row reduces its texts in order.

@@ -1,0 +1,145 @@
+// The store of stable unit names: texts carved from 64 KiB chunks that are
+// never freed while the program runs, and a hash index over them. Owns the
+// chunks, the index and the records of where the chunks lie. A name enters
+// when the reduction memo keeps a step that produces it, so the store holds
+// names of the database's definitions and their plural and prefixed parts:
+// its size is bounded by the database, not by the input.
+#include "algebra/names.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "algebra/unitproduct.h"
+#include "database/nameindex.h"
+#include "support/support.h"
+
+namespace {
+
+// One text of the store: its record (what the index points at) and then
+// its bytes, terminated.
+struct storedname {
+  char *name;  // the text just after this record
+};
+
+enum : size_t { chunksize = 64 * 1024 };
+
+struct chunk {
+  char *begin;  // the chunk's block
+  char *end;    // one past its last byte
+};
+
+// The chunks in the order they were made. isstablename tests the newest
+// first: it holds the names that the memo made last.
+chunk *chunks = nullptr;
+int nchunks = 0;
+int chunkcapacity = 0;
+char *nextfree = nullptr;  // free space of the newest chunk
+char *chunkend = nullptr;
+nameindex<storedname> storeindex;
+
+unsigned hashof(const char *s, size_t n)
+{
+  unsigned h = 0;
+  for (size_t i = 0; i < n; i++)
+    h = namehashstep(h, s[i]);
+  return h;
+}
+
+// A block for a record and n+1 bytes of text, aligned for the record.
+storedname *carve(size_t n)
+{
+  const size_t align = alignof(storedname);
+  size_t bytes = (sizeof(storedname) + n + 1 + align - 1) & ~(align - 1);
+  if (!nextfree || static_cast<size_t>(chunkend - nextfree) < bytes) {
+    size_t size = bytes > chunksize ? bytes : chunksize;
+    if (nchunks == chunkcapacity) {
+      chunkcapacity = chunkcapacity ? 2 * chunkcapacity : 8;
+      chunks = static_cast<chunk *>(
+          reallocmem(chunks, static_cast<size_t>(chunkcapacity) * sizeof *chunks,
+                     "(stablename)"));
+    }
+    char *block = static_cast<char *>(allocmem(size, "(stablename)"));
+    chunks[nchunks++] = {block, block + size};
+    nextfree = block;
+    chunkend = block + size;
+  }
+  storedname *r = reinterpret_cast<storedname *>(nextfree);
+  nextfree += bytes;
+  return r;
+}
+
+// Looks a name up without a terminator: the index compares terminated
+// texts, so a name of the store is compared here by length and bytes.
+char *lookup(const char *s, size_t n, unsigned h)
+{
+  char small[256];
+  if (n < sizeof small) {
+    memcpy(small, s, n);
+    small[n] = 0;
+    storedname *r = storeindex.find(small, h);
+    return r ? r->name : nullptr;
+  }
+  char *copy = dupnstr(s, n, "(stablename)");
+  storedname *r = storeindex.find(copy, h);
+  free(copy);
+  return r ? r->name : nullptr;
+}
+
+}  // namespace
+
+char *findstablename(const char *s, size_t n)
+{
+  return lookup(s, n, hashof(s, n));
+}
+
+char *stablename(const char *s, size_t n)
+{
+  unsigned h = hashof(s, n);
+  if (char *found = lookup(s, n, h))
+    return found;
+  storedname *r = carve(n);
+  r->name = reinterpret_cast<char *>(r + 1);
+  memcpy(r->name, s, n);
+  r->name[n] = 0;
+  storeindex.add(r, h);
+  return r->name;
+}
+
+int isstablename(const char *s)
+{
+  // Compared as integers: the chunks are distinct blocks, and ordering
+  // pointers into different ones is not defined for the pointers themselves.
+  uintptr_t p = reinterpret_cast<uintptr_t>(s);
+  for (int i = nchunks - 1; i >= 0; i--)
+    if (p >= reinterpret_cast<uintptr_t>(chunks[i].begin) &&
+        p < reinterpret_cast<uintptr_t>(chunks[i].end))
+      return 1;
+  return 0;
+}
+
+void freename(char *s)
+{
+  if (s != nullname && !isstablename(s))
+    free(s);
+}
+
+char *copyname(char *s, const char *caller)
+{
+  if (s == nullname || isstablename(s))
+    return s;
+  return dupstr(s, caller);
+}
+
+void resetnames()
+{
+  storeindex.clear();
+  for (int i = 0; i < nchunks; i++)
+    free(chunks[i].begin);
+  free(chunks);
+  chunks = nullptr;
+  nchunks = 0;
+  chunkcapacity = 0;
+  nextfree = nullptr;
+  chunkend = nullptr;
+}

@@ -1,0 +1,29 @@
+// Stable unit names: one copy of each name text that the reduction memo
+// hands out, kept for the whole run, so that a quantity can hold a pointer
+// to it instead of a copy of its own. Owns the store of those texts.
+#pragma once
+
+#include <cstddef>
+
+// The stable copy of the name of n bytes at s (no terminator needed),
+// made on first use. Never null; out of memory is fatal. The text lives
+// until resetnames(), which only tests call.
+char *stablename(const char *s, size_t n);
+
+// The stable copy of the name of n bytes at s if there is one, else null.
+char *findstablename(const char *s, size_t n);
+
+// 1 when s is a text of the store. A record never frees such a name and
+// copies it by pointer (algebra/unitproduct.h); nullname is not one.
+int isstablename(const char *s);
+
+// A slot's name freed as its record's owner would: nothing for nullname
+// or a stable name, free() for any other.
+void freename(char *s);
+// A name for another slot: the same pointer for nullname or a stable
+// name, a fresh copy of any other (caller names itself for the failure
+// message).
+char *copyname(char *s, const char *caller);
+
+// Frees the store; for tests. No record may hold a stable name then.
+void resetnames();
