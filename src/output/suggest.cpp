@@ -94,6 +94,15 @@ bool same(char32_t a, char32_t b, bool folded)
   return folded ? fold(a) == fold(b) : a == b;
 }
 
+// The first n bytes of a and b agree but for the case of Latin letters.
+bool samefolded(const char *a, const char *b, size_t n)
+{
+  for (size_t i = 0; i < n; i++)
+    if (fold(static_cast<unsigned char>(a[i])) != fold(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
 bool samerun(const char32_t *a, const char32_t *b, size_t n, bool folded)
 {
   for (size_t i = 0; i < n; i++)
@@ -415,7 +424,7 @@ struct search {
       for (prefixentry *p = prefixtable[h]; p; p = p->next) {
         size_t len = static_cast<size_t>(p->length);
         if (len == 0 || len >= querytext.size() ||
-            strncasecmp(p->name, querytext.c_str(), len) != 0)
+            !samefolded(p->name, querytext.c_str(), len))
           continue;
         chars rest;
         if (!decode(querytext.c_str() + len, &rest))
