@@ -25,11 +25,6 @@ void forgetfunctions()
 }
 
 namespace {
-const char *nameforerrors()
-{
-  return startup.progname ? startup.progname : "gorva";
-}
-
 const char *shown(const char *file)
 {
   return file ? file : "";

@@ -44,11 +44,6 @@ enum { maxshownfaults = 100 };
 // definitions file: it is refused whole instead of read line by line.
 enum : size_t { binaryprobe = 4096 };
 
-const char *nameforerrors()
-{
-  return startup.progname ? startup.progname : "gorva";
-}
-
 // The variables that the set directive and the derar option define. They
 // belong to the database: the var and varnot directives see them before
 // the environment, but they never reach the process environment, so a

@@ -38,11 +38,6 @@ static_assert(sizeof commandwords / sizeof commandwords[0] == 7,
               "six command words and the terminator");
 
 namespace {
-const char *nameforerrors()
-{
-  return startup.progname ? startup.progname : "gorva";
-}
-
 // Messages print the file of an entry; an interactive variable has none.
 const char *shown(const char *file)
 {

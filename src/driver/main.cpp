@@ -38,7 +38,7 @@ void checkstdout()
     return;
   int e = errno;
   fprintf(stderr, "%s: cannot write to standard output: %s\n",
-          startup.progname ? startup.progname : "gorva", e ? strerror(e) : "write error");
+          nameforerrors(), e ? strerror(e) : "write error");
   _exit(1);
 }
 

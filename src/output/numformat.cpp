@@ -16,11 +16,6 @@
 numformatrecord numformat = {nullptr, nullptr, 0, 8, 'g', {0}, 0, 0};
 
 namespace {
-const char *errname()
-{
-  return startup.progname ? startup.progname : "gorva";
-}
-
 // Fills validtypes and groupingflag from what the C library's printf prints
 // for a few probe values. Runs once per process (probed stays 1).
 void probeprintf()
@@ -105,7 +100,7 @@ int parsenumformat()
 {
   static const char flagchars[] = "+-# 0'";
   const char *fmt = numformat.format ? numformat.format : "";
-  const char *name = errname();
+  const char *name = nameforerrors();
   int errors = 0;
 
   if (!numformat.probed)

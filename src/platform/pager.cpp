@@ -28,11 +28,6 @@ namespace {
 void (*savedpipeaction)(int) = SIG_DFL;
 #endif
 
-const char *nameforerrors()
-{
-  return startup.progname ? startup.progname : "gorva";
-}
-
 // A file name beginning with '-' (from the file option or an include)
 // would read as an option of the pager: it gets a leading "./".
 std::string optionproof(const char *file)

@@ -25,3 +25,8 @@ startuprecord startup = {
     .logfile = nullptr,
     .promptstart = nullptr,
 };
+
+const char *nameforerrors()
+{
+  return startup.progname ? startup.progname : "gorva";
+}

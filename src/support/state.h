@@ -49,3 +49,7 @@ struct startuprecord {
 };
 
 extern startuprecord startup;  // the one start-up record
+
+// The name that begins every diagnostic: startup.progname, or "gorva"
+// before start-up has set it. Cannot fail.
+const char *nameforerrors();

@@ -14,11 +14,6 @@
 #include "support/state.h"
 
 namespace {
-const char *nameforerrors()
-{
-  return startup.progname ? startup.progname : "gorva";
-}
-
 [[noreturn]] void allocfailure(const char *caller)
 {
   fprintf(stderr, "%s: memory allocation error %s\n", nameforerrors(), caller);
