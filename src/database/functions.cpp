@@ -85,11 +85,10 @@ void reportredefinition(const char *what, const char *name,
                         const funcentry *old, int line, const char *file,
                         FILE *errfile)
 {
-  fprintf(errfile,
-          "%s: %s '%s' defined on line %d of '%s' is redefined on line %d of "
-          "'%s'.\n",
-          nameforerrors(), what, name, old->line, shown(old->file), line,
-          shown(file));
+  fileerror(errfile,
+            "%s '%s' defined on line %d of '%s' is redefined on line %d of "
+            "'%s'.\n",
+            what, name, old->line, shown(old->file), line, shown(file));
 }
 
 struct interval {
@@ -108,30 +107,25 @@ char *splitinterval(char *text, char separator, int parens, interval *out,
 {
   char *open = strpbrk(text, parens ? "[(" : "[");
   if (!open) {
-    if (errfile)
-      fprintf(errfile,
-              "%s: expecting '[' %s in definition of '%s' in '%s' line %d\n",
-              nameforerrors(), parens ? "or '('" : "", name, shown(file),
-              line);
+    fileerror(errfile,
+              "expecting '[' %s in definition of '%s' in '%s' line %d\n",
+              parens ? "or '('" : "", name, shown(file), line);
     return nullptr;
   }
   out->loweropen = *open == '(';
   if (text + strspn(text, " ") != open) {
-    if (errfile)
-      fprintf(errfile,
-              "%s: unexpected characters before '%c' in definition of '%s' "
+    fileerror(errfile,
+              "unexpected characters before '%c' in definition of '%s' "
               "in '%s' line %d\n",
-              nameforerrors(), *open, name, shown(file), line);
+              *open, name, shown(file), line);
     return nullptr;
   }
   char *inside = open + 1;
   char *close = strpbrk(inside, parens ? "])" : "]");
   if (!close) {
-    if (errfile)
-      fprintf(errfile,
-              "%s: expecting ']' %s in definition of '%s' in '%s' line %d\n",
-              nameforerrors(), parens ? "or ')'" : "", name, shown(file),
-              line);
+    fileerror(errfile,
+              "expecting ']' %s in definition of '%s' in '%s' line %d\n",
+              parens ? "or ')'" : "", name, shown(file), line);
     return nullptr;
   }
   out->upperopen = *close == ')';
@@ -174,18 +168,16 @@ bool extract_interval(const interval &iv, const char *word, double **min,
     hashi = true;
     malformed = !wholenumber(iv.upper, &hi);
     if (!malformed && haslo && !(hi > lo)) {
-      if (errfile)
-        fprintf(errfile,
-                "%s: second endpoint for %s must be greater than the first\n"
+      fileerror(errfile,
+                "second endpoint for %s must be greater than the first\n"
                 "       in definition of '%s' in '%s' line %d\n",
-                nameforerrors(), word, name, shown(file), line);
+                word, name, shown(file), line);
       return false;
     }
   }
   if (malformed) {
-    if (errfile)
-      fprintf(errfile, "%s: malformed %s in definition of '%s' in '%s' line %d\n",
-              nameforerrors(), word, name, shown(file), line);
+    fileerror(errfile, "malformed %s in definition of '%s' in '%s' line %d\n",
+              word, name, shown(file), line);
     return false;
   }
   *min = haslo ? newnumber(lo, "(extract_interval)") : nullptr;
@@ -220,11 +212,10 @@ static_assert(sizeof keywords / sizeof keywords[0] == 4, "four keywords");
 void repeatedkeyword(const char *word, const char *name, int line,
                      const char *file, FILE *errfile)
 {
-  if (errfile)
-    fprintf(errfile,
-            "%s: keyword '%s' repeated in definition of '%s' on line %d of "
+  fileerror(errfile,
+            "keyword '%s' repeated in definition of '%s' on line %d of "
             "'%s'.\n",
-            nameforerrors(), word, name, line, shown(file));
+            word, name, line, shown(file));
 }
 }  // namespace
 
@@ -270,13 +261,13 @@ int copyfunction(const char *name, char *source, int *count, int line,
   if (!src) {
     if (errfile) {
       if (strpbrk(source, " ;][()+*/-^"))
-        fprintf(errfile, "%s: bad function definition of '%s' in '%s' line %d\n",
-                nameforerrors(), name, shown(file), line);
+        fileerror(errfile, "bad function definition of '%s' in '%s' line %d\n",
+                  name, shown(file), line);
       else
-        fprintf(errfile,
-                "%s: bad definition for '%s' in '%s' line %d, function '%s' "
-                "not defined\n",
-                nameforerrors(), name, shown(file), line, source);
+        fileerror(errfile,
+                  "bad definition for '%s' in '%s' line %d, function '%s' "
+                  "not defined\n",
+                  name, shown(file), line, source);
     }
     return status_file_errors;
   }
@@ -318,11 +309,10 @@ int newfunction(char *name, char *definition, int *count, int line,
 {
   tablegeneration++;
   if (name[0] == '(') {
-    if (errfile)
-      fprintf(errfile,
-              "%s: unit '%s' on line %d of '%s' ignored.  It starts with a "
+    fileerror(errfile,
+              "unit '%s' on line %d of '%s' ignored.  It starts with a "
               "'('\n",
-              nameforerrors(), name, line, shown(file));
+              name, line, shown(file));
     return status_file_errors;
   }
   char *param = strchr(name, '(');
@@ -334,9 +324,8 @@ int newfunction(char *name, char *definition, int *count, int line,
     return copyfunction(name, definition, count, line, file, errfile);
   char *close = param ? strchr(param, ')') : nullptr;
   if (!close || close[1]) {
-    if (errfile)
-      fprintf(errfile, "%s: bad function definition of '%s' in '%s' line %d\n",
-              nameforerrors(), name, shown(file), line);
+    fileerror(errfile, "bad function definition of '%s' in '%s' line %d\n",
+              name, shown(file), line);
     return status_file_errors;
   }
   *close = '\0';
@@ -398,32 +387,28 @@ int newfunction(char *name, char *definition, int *count, int line,
   }
 
   if (!failed && !*rest) {
-    if (errfile)
-      fprintf(errfile, "%s: function '%s' lacks a definition at line %d of '%s'\n",
-              nameforerrors(), name, line, shown(file));
+    fileerror(errfile, "function '%s' lacks a definition at line %d of '%s'\n",
+              name, line, shown(file));
     failed = true;
   } else if (!failed && *rest == '[') {
-    if (errfile)
-      fprintf(errfile,
-              "%s: function '%s' missing keyword before '[' on line %d of "
+    fileerror(errfile,
+              "function '%s' missing keyword before '[' on line %d of "
               "'%s'\n",
-              nameforerrors(), name, line, shown(file));
+              name, line, shown(file));
     failed = true;
   } else if (!failed && !forward.derar &&
              (nonzero(forward.domainmin) || nonzero(forward.domainmax))) {
-    if (errfile)
-      fprintf(errfile,
-              "%s: function '%s' defined on line %d of '%s' has domain with "
+    fileerror(errfile,
+              "function '%s' defined on line %d of '%s' has domain with "
               "no derar.\n",
-              nameforerrors(), name, line, shown(file));
+              name, line, shown(file));
     failed = true;
   } else if (!failed && !inverse.derar &&
              (nonzero(inverse.domainmin) || nonzero(inverse.domainmax))) {
-    if (errfile)
-      fprintf(errfile,
-              "%s: function '%s' defined on line %d of '%s' has range with "
+    fileerror(errfile,
+              "function '%s' defined on line %d of '%s' has range with "
               "no derar.\n",
-              nameforerrors(), name, line, shown(file));
+              name, line, shown(file));
     failed = true;
   }
   if (failed) {
@@ -473,17 +458,15 @@ int newtable(char *name, char *definition, int *count, int line, char *file,
     return status_file_errors;
   char *close = unit ? strchr(unit, ']') : nullptr;
   if (!close) {
-    if (errfile)
-      fprintf(errfile, "%s: missing ']' in derar file '%s' line %d\n",
-              nameforerrors(), shown(file), line);
+    fileerror(errfile, "missing ']' in derar file '%s' line %d\n", shown(file),
+              line);
     return status_file_errors;
   }
   if (close[1]) {
-    if (errfile)
-      fprintf(errfile,
-              "%s: unexpected characters after ']' in derar file '%s' line "
+    fileerror(errfile,
+              "unexpected characters after ']' in derar file '%s' line "
               "%d\n",
-              nameforerrors(), shown(file), line);
+              shown(file), line);
     return status_file_errors;
   }
   *close = '\0';
@@ -492,9 +475,7 @@ int newtable(char *name, char *definition, int *count, int line, char *file,
   // and start-up ends the program with its own status.
   auto outofmemory = [&](tablepoint *points) {
     free(points);
-    if (errfile)
-      fprintf(errfile, "%s: memory allocation error (newtable)\n",
-              nameforerrors());
+    fileerror(errfile, "memory allocation error (newtable)\n");
     return status_memory;
   };
   enum { tablestep = 20 };  // points added each time the array is full
@@ -527,31 +508,27 @@ int newtable(char *name, char *definition, int *count, int line, char *file,
         break;
       if (strlen(p) > 15)
         p[15] = '\0';
-      if (errfile)
-        fprintf(errfile,
-                "%s: cannot parse table definition %s at '%s' on line %d of "
+      fileerror(errfile,
+                "cannot parse table definition %s at '%s' on line %d of "
                 "'%s'\n",
-                nameforerrors(), name, p, line, shown(file));
+                name, p, line, shown(file));
       free(points);
       return status_file_errors;
     }
     if (n > 0 && !(location > points[n - 1].location)) {
-      if (errfile)
-        fprintf(errfile,
-                "%s: points don't increase (%.8g to %.8g) in derar file '%s' "
+      fileerror(errfile,
+                "points don't increase (%.8g to %.8g) in derar file '%s' "
                 "line %d\n",
-                nameforerrors(), points[n - 1].location, location, shown(file),
-                line);
+                points[n - 1].location, location, shown(file), line);
       free(points);
       return status_file_errors;
     }
     p = end + strspn(end, " ");
     double value = decimal(p, &end);
     if (end == p) {
-      if (errfile)
-        fprintf(errfile,
-                "%s: missing value after %.8g in derar file '%s' line %d\n",
-                nameforerrors(), location, shown(file), line);
+      fileerror(errfile,
+                "missing value after %.8g in derar file '%s' line %d\n",
+                location, shown(file), line);
       free(points);
       return status_file_errors;
     }
@@ -562,9 +539,8 @@ int newtable(char *name, char *definition, int *count, int line, char *file,
   }
   if (n == 0) {
     // Only reachable with a bare "noerror "; evaluation needs a point.
-    if (errfile)
-      fprintf(errfile, "%s: unit '%s' lacks a definition at line %d of '%s'\n",
-              nameforerrors(), name, line, shown(file));
+    fileerror(errfile, "unit '%s' lacks a definition at line %d of '%s'\n",
+              name, line, shown(file));
     free(points);
     return status_file_errors;
   }

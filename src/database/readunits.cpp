@@ -531,10 +531,9 @@ void reader::fault(const char *format, ...)
   failed();
   if (!shown)
     return;
-  fprintf(errfile, "%s: ", nameforerrors());
   va_list args;
   va_start(args, format);
-  vfprintf(errfile, format, args);
+  vfileerror(errfile, format, args);
   va_end(args);
 }
 
@@ -963,19 +962,17 @@ int readunits(const char *path, FILE *errfile, int *unitcount,
     includedfiles = 0;
   FILE *file = openreadfile(path, allowpipe);
   if (!file) {
-    if (errfile)
-      fprintf(errfile, "%s: Unable to read derar file '%s': %s\n",
-              nameforerrors(), path, fileerrortext(errno));
+    fileerror(errfile, "Unable to read derar file '%s': %s\n", path,
+              fileerrortext(errno));
     return status_cannot_open;
   }
   linesource lines(file);
   if (lines.startsbinary()) {
     fclose(file);
-    if (errfile)
-      fprintf(errfile,
-              "%s: Unable to read derar file '%s': not a definitions file (a NUL "
+    fileerror(errfile,
+              "Unable to read derar file '%s': not a definitions file (a NUL "
               "byte in its first %zu bytes)\n",
-              nameforerrors(), path, binaryprobe);
+              path, binaryprobe);
     return status_cannot_open;
   }
 
@@ -1042,8 +1039,8 @@ int readunits(const char *path, FILE *errfile, int *unitcount,
   }
   fclose(file);
   if (r.hidden > 0 && errfile)
-    fprintf(errfile, "%s: %d more faulty lines in '%s' not shown\n",
-            nameforerrors(), r.hidden, path);
+    fileerror(errfile, "%d more faulty lines in '%s' not shown\n", r.hidden,
+              path);
   if (st == status_memory)
     return st;
   addcount(unitcount, r.units);

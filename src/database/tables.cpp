@@ -45,6 +45,22 @@ const char *shown(const char *file)
 }
 }  // namespace
 
+void vfileerror(FILE *errfile, const char *format, va_list args)
+{
+  if (!errfile)
+    return;
+  fprintf(errfile, "%s: ", nameforerrors());
+  vfprintf(errfile, format, args);
+}
+
+void fileerror(FILE *errfile, const char *format, ...)
+{
+  va_list args;
+  va_start(args, format);
+  vfileerror(errfile, format, args);
+  va_end(args);
+}
+
 unsigned unithash(const char *name)
 {
   return namehash(name) % unithashsize;
@@ -230,19 +246,17 @@ int checkname(const char *name, const char *bad, size_t length, int line,
               const char *file, FILE *errfile)
 {
   if (bad) {
-    if (errfile)
-      fprintf(errfile,
-              "%s: unit '%s' in derar file '%s' on line %d ignored.  It "
+    fileerror(errfile,
+              "unit '%s' in derar file '%s' on line %d ignored.  It "
               "contains invalid character '%c'\n",
-              nameforerrors(), name, shown(file), line, *bad);
+              name, shown(file), line, *bad);
     return 1;
   }
   if (!*name || isnumberbyte(*name)) {
-    if (errfile)
-      fprintf(errfile,
-              "%s: unit '%s' in derar file '%s' on line %d ignored.  It "
+    fileerror(errfile,
+              "unit '%s' in derar file '%s' on line %d ignored.  It "
               "starts with a digit\n",
-              nameforerrors(), name, shown(file), line);
+              name, shown(file), line);
     return 1;
   }
   // Every unit of a database passes through here: the filter settles
@@ -252,20 +266,19 @@ int checkname(const char *name, const char *bad, size_t length, int line,
   for (int i = 0; reservedfunctions[i]; i++)
     if (*name == *reservedfunctions[i] &&
         strcmp(name, reservedfunctions[i]) == 0) {
-      if (errfile)
-        fprintf(errfile,
-                "%s: redefinition of built-in function '%s' in file '%s' on "
+      fileerror(errfile,
+                "redefinition of built-in function '%s' in file '%s' on "
                 "line %d ignored.\n",
-                nameforerrors(), name, shown(file), line);
+                name, shown(file), line);
       return 1;
     }
   for (int i = 0; commandwords[i]; i++)
     if (*name == *commandwords[i] && strcmp(name, commandwords[i]) == 0 &&
         errfile)
-      fprintf(errfile,
-              "%s: unit name '%s' in file '%s' on line %d may be hidden by "
-              "command with the same name.\n",
-              nameforerrors(), name, shown(file), line);
+      fileerror(errfile,
+                "unit name '%s' in file '%s' on line %d may be hidden by "
+                "command with the same name.\n",
+                name, shown(file), line);
   return 0;
 }
 
@@ -278,11 +291,10 @@ int newunit(const char *name, const char *definition, int *count, int line,
   namescan scan = scanname(name);
   size_t len = scan.length;
   if ((name[0] == '_' && !underscore) || (len && name[len - 1] == '_')) {
-    if (errfile)
-      fprintf(errfile,
-              "%s: unit '%s' on line %d of '%s' ignored.  It starts or ends "
+    fileerror(errfile,
+              "unit '%s' on line %d of '%s' ignored.  It starts or ends "
               "with '_'\n",
-              nameforerrors(), name, line, shown(file));
+              name, line, shown(file));
     return status_file_errors;
   }
   // A trailing number other than 0 or 1 reads as an exponent (m2 is m^2),
@@ -293,10 +305,8 @@ int newunit(const char *name, const char *definition, int *count, int line,
     while (i > 0 && isnumberbyte(name[i - 1]))
       i--;
     if (i == 0 || name[i - 1] != '_') {
-      if (errfile)
-        fprintf(errfile, "%s: unit '%s' on line %d of '%s' ignored.  %s\n",
-                nameforerrors(), name, line, shown(file),
-                statusmessage(status_unit_ends_digit));
+      fileerror(errfile, "unit '%s' on line %d of '%s' ignored.  %s\n", name,
+                line, shown(file), statusmessage(status_unit_ends_digit));
       return status_file_errors;
     }
   }
@@ -310,11 +320,10 @@ int newunit(const char *name, const char *definition, int *count, int line,
   unitentry *u = unitindex.find(name, hash);
   if (u) {
     if (settings.checkmode && errfile && !redefine)
-      fprintf(errfile,
-              "%s: unit '%s' defined on line %d of '%s' is redefined on line "
-              "%d of '%s'.\n",
-              nameforerrors(), name, u->line, shown(u->file), line,
-              shown(file));
+      fileerror(errfile,
+                "unit '%s' defined on line %d of '%s' is redefined on line "
+                "%d of '%s'.\n",
+                name, u->line, shown(u->file), line, shown(file));
     freedefinition(u);
     u->definition = dupstr(definition, "(newunit)");
   } else {
@@ -352,11 +361,10 @@ int newprefix(char *name, const char *definition, int *count, int line,
   prefixentry *p = findprefix(name);
   if (p && static_cast<size_t>(p->length) == len) {
     if (settings.checkmode && errfile && !redefine)
-      fprintf(errfile,
-              "%s: prefix '%s-' defined on line %d of '%s' is redefined on "
-              "line %d of '%s'.\n",
-              nameforerrors(), name, p->line, shown(p->file), line,
-              shown(file));
+      fileerror(errfile,
+                "prefix '%s-' defined on line %d of '%s' is redefined on "
+                "line %d of '%s'.\n",
+                name, p->line, shown(p->file), line, shown(file));
     free(p->definition);
   } else {
     p = static_cast<prefixentry *>(allocmem(sizeof *p, "(newprefix)"));
@@ -379,19 +387,17 @@ int newalias(const char *name, const char *definition, int line, char *file,
 {
   tablegeneration++;
   if (!strchr(definition, ';')) {
-    if (errfile)
-      fprintf(errfile, "%s: unit list missing '%c' on line %d of '%s'\n",
-              nameforerrors(), ';', line, shown(file));
+    fileerror(errfile, "unit list missing '%c' on line %d of '%s'\n", ';', line,
+              shown(file));
     return status_file_errors;
   }
   aliasentry *a = findalias(name);
   if (a) {
     if (settings.checkmode && errfile)
-      fprintf(errfile,
-              "%s: unit list '%s' defined on line %d of '%s' is redefined on "
-              "line %d of '%s'.\n",
-              nameforerrors(), name, a->line, shown(a->file), line,
-              shown(file));
+      fileerror(errfile,
+                "unit list '%s' defined on line %d of '%s' is redefined on "
+                "line %d of '%s'.\n",
+                name, a->line, shown(a->file), line, shown(file));
     free(a->definition);
   } else {
     a = static_cast<aliasentry *>(allocmem(sizeof *a, "(newalias)"));

@@ -5,7 +5,15 @@
 // and functions.cpp (functions and tables).
 #pragma once
 
+#include <cstdarg>
 #include <cstdio>
+
+// A fault of a definitions file written to errfile: the program name, ": ",
+// then the formatted text (which ends its own line). Nothing when errfile
+// is null, the silent mode of the reader and of the creation operations.
+void fileerror(FILE *errfile, const char *format, ...)
+    __attribute__((format(printf, 2, 3)));
+void vfileerror(FILE *errfile, const char *format, va_list args);
 
 // Ownership: entries own name and definition texts; file is shared by every
 // entry of one file and never freed. Entries are never removed while the
