@@ -4,6 +4,8 @@
 // definitionprefix. Writes only through the tee writers; changes no table.
 #include "output/display.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -141,7 +143,13 @@ char *buildunitstr(const unitproduct *u)
   size_t capacity = 256;
   char *buf = (char *)allocmem(capacity, "(buildunitstr)");
   buf[0] = '\0';
-  vbufprintf(&buf, &capacity, numformat.format, u->factor);
+  // Through formatnumber, like every number shown, so -0 reads as 0.
+  char text[64];
+  int n = formatnumber(text, sizeof text, u->factor);
+  if (n >= 0 && static_cast<size_t>(n) < sizeof text)
+    vbufprintf(&buf, &capacity, "%s", text);
+  else
+    vbufprintf(&buf, &capacity, numformat.format, u->factor);
   appendlist(&buf, &capacity, u->numerator, nullptr);
   appendlist(&buf, &capacity, u->denominator, " /");
   return buf;
@@ -231,6 +239,14 @@ int printconversion(const char *havestr, unitproduct *have,
 
   double quotient = from->factor / want->factor;
   double inversequotient = want->factor / from->factor;
+  // A zero quantity on either side (5 m into 0 m, 0 m into ft) or a
+  // quotient past the range of a double (1e308 m into ft) has no answer
+  // line to show: no "inf" or "nan" is ever printed as an answer.
+  if (!std::isfinite(quotient) || (!settings.oneline && !std::isfinite(inversequotient))) {
+    double bad = std::isfinite(quotient) ? inversequotient : quotient;
+    printf("%s\n", statusmessage(std::isnan(bad) ? status_bad_argument : status_overflow));
+    return 1;
+  }
   if (settings.verbose == 2) {
     teeprintf("\t%s%s%s = ", before, havestr, after);
     printfactorunit(quotient, wantstr, 1);

@@ -18,7 +18,10 @@ int conformableunits(const unitproduct *a, const unitproduct *b);
 // 1 when 1/a and b conform so (a reciprocal conversion would do).
 int reciprocalunits(const unitproduct *a, const unitproduct *b);
 int printconversion(const char *havestr, unitproduct *have,
-                    const char *wantstr, unitproduct *want);  // 0 or -1
+                    const char *wantstr, unitproduct *want);
+// printconversion returns 0; -1 when not conformable; 1 when the answer
+// would not be a finite number (5 m into 0 m, 0 m into ft): a message then
+// stands in its place, never an answer line holding inf or nan.
 void printconformerror(const char *havestr, unitproduct *have,
                        const char *wantstr, unitproduct *want);
 void printproduct(const unitproduct *u);

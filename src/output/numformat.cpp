@@ -212,8 +212,26 @@ int parsenumformat()
   return 0;
 }
 
+namespace {
+// A text of a negative number that printed as zero ("-0", "-0.000",
+// "-0e+00") loses its sign, in place; n is its length, returned less one
+// when the sign went.
+int dropnegativezero(char *buf, int n)
+{
+  if (buf[0] != '-' || n <= 0)
+    return n;
+  for (const char *p = buf + 1; *p && *p != 'e' && *p != 'E'; p++)
+    if (*p != '0' && *p != '.' && *p != ',')
+      return n;
+  memmove(buf, buf + 1, strlen(buf));
+  return n - 1;
+}
+}  // namespace
+
 int formatnumber(char *buf, unsigned long size, double value)
 {
+  if (value == 0)
+    value = 0;  // -0 prints as 0
   // The plain "%.Ng" format (the default, no flags and no width) of a
   // finite value is written by to_chars, which prints exactly what printf
   // prints for it in the "C" locale (this program never changes the
@@ -239,7 +257,10 @@ int formatnumber(char *buf, unsigned long size, double value)
       return static_cast<int>(n);
     }
   }
-  return snprintf(buf, size, numformat.format, value);
+  int n = snprintf(buf, size, numformat.format, value);
+  if (n > 0 && static_cast<unsigned long>(n) < size && value < 0)
+    n = dropnegativezero(buf, n);
+  return n;
 }
 
 double round_to_displayed(double value, int *notinteger)

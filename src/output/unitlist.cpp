@@ -152,6 +152,36 @@ double roundfraction(const listanswer &st, double fraction)
   return roundtodecimals(fraction, m);
 }
 
+// The factor of an element reduced quietly, or 0 when it does not parse or
+// reduce (its error is reported when its own turn comes).
+double elementfactor(const char *text)
+{
+  unitproduct u;
+  resetunit(&u);
+  double factor = 0;
+  if (parseexpr(&u, text, nullptr, nullptr) == status_ok && normalizeunit(&u) == status_ok)
+    factor = u.factor;
+  releasenames(&u);
+  return std::isfinite(factor) ? factor : 0;
+}
+
+// Whether the rounded fraction of the current element carries into a whole
+// one. The remainder is shown in the next element, so the carry asks
+// whether it prints there (with the format) as one whole current element:
+// 11.99999988 in under %.8g prints as 12 and carries; 6.93 in under %.0f
+// prints as 7, not 12, and does not (the fraction alone would print as 1
+// under %.0f). unitfactor and nextfactor are the two elements' factors; a
+// next element that does not reduce leaves the test on the fraction alone.
+int carries(double fraction, double unitfactor, double nextfactor)
+{
+  if (nextfactor == 0)
+    return shownequals(1, fraction, nullptr);
+  double whole = unitfactor / nextfactor;  // one current element, in the next
+  if (!std::isfinite(whole))
+    return shownequals(1, fraction, nullptr);
+  return shownequals(round_to_displayed(whole, nullptr), fraction * whole, nullptr);
+}
+
 // Splits the list into trimmed elements; an empty element stands for the
 // one before it.
 std::vector<char *> splitlist(char *liststr)
@@ -334,7 +364,7 @@ int printlistconversion(const char *havestr, unitproduct *have, char *liststr)
       double whole = trunc(count);
       st.remainder = (count - whole) * unitfactor;
       double fraction = roundfraction(st, st.remainder / unitfactor);
-      if (shownequals(1, fraction, nullptr)) {
+      if (carries(fraction, unitfactor, elementfactor(elements[i + 1]))) {
         count = whole + 1;
         st.remainder = 0;
       } else {

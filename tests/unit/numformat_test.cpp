@@ -140,7 +140,8 @@ TEST_F(NumFormat, ShownEqualsAndNotInteger)
     int equal, notinteger;
   } rows[] = {
       {1, 0.999999999, 1, 0}, {1, 1.5, 0, 1},  {1, 3, 0, 0},
-      {1, -1, 0, 1},          {0, -0.0, 1, 1}, {1, INFINITY, 0, 1},
+      // -0 prints as 0, a plain digit string.
+      {1, -1, 0, 1},          {0, -0.0, 1, 0}, {1, INFINITY, 0, 1},
       {1, NAN, 0, 1},         {0, 1e-300, 0, 1}, {3, 3.0000000001, 1, 0},
   };
   for (const row &r : rows) {
