@@ -414,13 +414,19 @@ def oneshotrun(pane):
 
 
 def bundledrun(pane):
-    """The bundled database: a typo of a long name and a '-' product."""
+    """The bundled database: the slips the hints are made for."""
     convert(pane, "Celsiuss")
     pane.waitline("Unknown unit 'Celsiuss'")
-    shown = pane.wait(lambda s: any(l.startswith("Did you mean: ") and "elsius" in l
-                                    for l in s.splitlines()), "the suggestions")
+    pane.wait(lambda s: any(l.startswith("Did you mean: ") and "Celsius" in l
+                            for l in s.splitlines()), "the suggestions")
     convert(pane, "lb-ft")
     pane.waitline("'-' subtracts here; for a product write lb ft")
+    convert(pane, "20 °C")
+    pane.waitline("°C is a scale: write °C(20)")
+    convert(pane, "fl oz", "cup")
+    pane.waitline("fl oz  is read as  femto liter * ounce")
+    convert(pane, "1/2 cup", "tbsp")
+    pane.waitline("1/2 cup is read as 1/(2 cup); write 1|2 cup")
     pane.waitprompt("You have:")
     pane.keys("C-d")
     status = pane.waitend()
