@@ -9,10 +9,12 @@
 
 namespace {
 
-// A typo of a long name, a case slip, a misspelt prefixed name, a plural
-// slip of a function, a short name and a name with nothing near it.
+// A typo of a scale, a case slip, a misspelt prefixed name, a plural slip
+// of a function, a short name, a name with nothing near it, and a typo of
+// one of the longest names (the cost grows with the length).
 const char *const slips[] = {
     "Celsiuss", "celsius", "kilometr", "tempCs", "Kg", "xqzvw",
+    "atomicunit_polarizabilty",
 };
 
 void BM_suggestnames(benchmark::State &state)

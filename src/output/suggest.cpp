@@ -20,6 +20,13 @@ namespace {
 // one, and the fixed buffers below stay small.
 enum { maxchars = 64 };
 
+// The plural and prefixed forms one edit away are tried only for a name of
+// at most this many characters: their count grows with the length (about
+// 2 ms at 32 on the bundled database), and the longest name it defines,
+// with a prefix, is shorter. Longer names are still compared with every
+// name defined directly.
+enum { maxeditedchars = 32 };
+
 // Candidates of the kinds the ranking puts in this order.
 enum { kind_direct = 0, kind_plural = 1, kind_prefixed = 2 };
 
@@ -481,7 +488,7 @@ std::vector<std::string> suggestnames(const char *name, int max)
       if (decode(p->name, &prefix))
         s.learnalphabet(prefix);
     }
-  if (edits)
+  if (edits && n <= maxeditedchars)
     s.tryedits();
   s.trycases();
   s.dropechoes();
