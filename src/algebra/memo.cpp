@@ -37,7 +37,11 @@ struct memoblock {
   memoentry entry;
 };
 
+static_assert(sizeof(memolink::entry) / sizeof(memolink::entry[0]) == parsemodes,
+              "a stable name links one entry per parse mode");
+
 nameindex<memoentry> memoindex[parsemodes];  // by name, per parse mode
+unsigned long memoepoch = 1;                 // raised by every dropmemos
 memoblock *memoblocks = nullptr;             // every entry, newest first
 int memocount = 0;                           // entries in memoblocks
 unsigned long memogeneration = 0;            // tablegeneration at filling
@@ -45,6 +49,7 @@ unsigned long memogeneration = 0;            // tablegeneration at filling
 memoentry *newmemo(const char *name, int nnames)
 {
   size_t namelen = strlen(name) + 1;
+  nnames += 2;  // the terminators
   size_t bytes = sizeof(memoblock) + static_cast<size_t>(nnames) * sizeof(char *) +
                  namelen;
   memoblock *b = static_cast<memoblock *>(allocmem(bytes, "(memovalue)"));
@@ -53,17 +58,30 @@ memoentry *newmemo(const char *name, int nnames)
   memocount++;
   memoentry *e = &b->entry;
   memset(e, 0, sizeof *e);
-  e->names = reinterpret_cast<char **>(b + 1);
-  e->name = reinterpret_cast<char *>(e->names + nnames);
+  e->numerator = reinterpret_cast<char **>(b + 1);
+  e->name = reinterpret_cast<char *>(e->numerator + nnames);
   memcpy(e->name, name, namelen);
   return e;
 }
 
-// Indexes a finished entry; makeroom has made sure that its name is not
-// indexed yet under the current mode.
-void addmemo(memoentry *e)
+// Points a stable name's link at its entry of this mode; a link left from
+// a dropped memo is emptied first.
+void linkmemo(memolink *l, int mode, const memoentry *e)
 {
-  memoindex[parsemode()].add(e);
+  if (l->epoch != memoepoch)
+    *l = memolink{memoepoch, {}};
+  l->entry[mode] = e;
+}
+
+// Indexes a finished entry; makeroom has made sure that its name is not
+// indexed yet under the current mode. The name as it stood in the slot may
+// be a stable name: its link then finds the entry without a hash.
+void addmemo(const char *name, memoentry *e)
+{
+  int mode = parsemode();
+  memoindex[mode].add(e);
+  if (memolink *l = stablelink(name))
+    linkmemo(l, mode, e);
 }
 
 // Room for one more entry of name: 0 when it has one already (a parse
@@ -85,13 +103,15 @@ int countnames(char *const *list)
   return n;
 }
 
-// Stores the stable names of list (nullname slots left out) in the entry's
-// block from *slot on.
-void storenames(char *const *list, char ***slot)
+// Stores the stable names of list (nullname slots left out) and a
+// terminator in the entry's block at slot; returns the slot after them.
+char **storenames(char *const *list, char **slot)
 {
   for (; *list; list++)
     if (*list != nullname)
-      *(*slot)++ = isstablename(*list) ? *list : stablename(*list, strlen(*list));
+      *slot++ = isstablename(*list) ? *list : stablename(*list, strlen(*list));
+  *slot++ = nullptr;
+  return slot;
 }
 
 }  // namespace
@@ -114,7 +134,14 @@ const memoentry *findmemo(const char *name)
     memogeneration = tablegeneration;
     return nullptr;
   }
-  return memoindex[parsemode()].find(name);
+  int mode = parsemode();
+  memolink *l = stablelink(name);
+  if (l && l->epoch == memoepoch && l->entry[mode])
+    return l->entry[mode];
+  memoentry *e = memoindex[mode].find(name);
+  if (e && l)
+    linkmemo(l, mode, e);  // kept under an owned copy of the same text
+  return e;
 }
 
 void memoprimitive(const char *name)
@@ -123,7 +150,7 @@ void memoprimitive(const char *name)
     return;
   memoentry *e = newmemo(name, 0);
   e->primitive = 1;
-  addmemo(e);
+  addmemo(name, e);
 }
 
 void memovalue(const char *name, const unitproduct *value, int poolneed)
@@ -135,12 +162,9 @@ void memovalue(const char *name, const unitproduct *value, int poolneed)
   memoentry *e = newmemo(name, nn + nd);
   e->factor = value->factor;
   e->poolneed = poolneed;
-  e->nnumerator = nn;
-  e->ndenominator = nd;
-  char **slot = e->names;
-  storenames(value->numerator, &slot);
-  storenames(value->denominator, &slot);
-  addmemo(e);
+  e->denominator = storenames(value->numerator, e->numerator);
+  storenames(value->denominator, e->denominator);
+  addmemo(name, e);
 }
 
 void dropmemos()
@@ -153,5 +177,6 @@ void dropmemos()
     free(b);
   }
   memocount = 0;
+  memoepoch++;
   memogeneration = tablegeneration;
 }

@@ -11,7 +11,7 @@
 // One remembered step. Only successes are kept: a name that is unknown or
 // whose definition fails to parse is looked up and parsed every time, so
 // its error is reported every time. An entry owns its block, which holds
-// the record, its name and the pointers to its names; the names are
+// the record, its name and its two lists; the names in the lists are
 // stable names (algebra/names.h), which outlive it. dropmemos frees it.
 struct memoentry {
   char *name;        // the name as reduction met it (plural, prefixed, ...)
@@ -19,9 +19,9 @@ struct memoentry {
   double factor;     // the value's factor, exactly as the parse left it
   int poolneed;      // parser records the parse held at most, beyond those
                      // live when it began
-  int nnumerator;    // names of the value's numerator (no nullname slots)
-  int ndenominator;  // names of its denominator
-  char **names;      // the numerator's names, then the denominator's; stable
+  char **numerator;    // the value's numerator names, null-terminated, no
+                       // nullname slots; stable names
+  char **denominator;  // its denominator names, the same way
 };
 
 // 1 (the default) while the memo is kept and used; tests set 0 to compare

@@ -17,9 +17,11 @@
 namespace {
 
 // One text of the store: its record (what the index points at) and then
-// its bytes, terminated.
+// its bytes, terminated, so that the record of a stable text lies just
+// before it.
 struct storedname {
-  char *name;  // the text just after this record
+  char *name;     // the text just after this record
+  memolink link;  // the memo's entries for the name
 };
 
 enum : size_t { chunksize = 64 * 1024 };
@@ -100,6 +102,7 @@ char *stablename(const char *s, size_t n)
     return found;
   storedname *r = carve(n);
   r->name = reinterpret_cast<char *>(r + 1);
+  r->link = memolink{};
   memcpy(r->name, s, n);
   r->name[n] = 0;
   storeindex.add(r, h);
@@ -116,6 +119,13 @@ int isstablename(const char *s)
         p < reinterpret_cast<uintptr_t>(chunks[i].end))
       return 1;
   return 0;
+}
+
+memolink *stablelink(const char *s)
+{
+  if (!isstablename(s))
+    return nullptr;
+  return &(reinterpret_cast<storedname *>(const_cast<char *>(s)) - 1)->link;
 }
 
 void freename(char *s)

@@ -25,5 +25,16 @@ void freename(char *s);
 // message).
 char *copyname(char *s, const char *caller);
 
+// Where the reduction memo finds its entries for a stable name without a
+// hash: one per parse mode, valid while epoch is the memo's own
+// (algebra/memo.cpp writes and reads it; the store only keeps it).
+struct memoentry;
+struct memolink {
+  unsigned long epoch;
+  const memoentry *entry[4];
+};
+// The link of s, or null when s is not a stable name.
+memolink *stablelink(const char *s);
+
 // Frees the store; for tests. No record may hold a stable name then.
 void resetnames();

@@ -131,27 +131,31 @@ int parsecounted(unitproduct *local, const char *text, int *poolneed)
   return st;
 }
 
-// What parsing the definition again would leave, from the memo: local gets
-// the value's factor and its names, which are stable names that local
-// shares rather than copies (algebra/names.h); poolpeak and errno are
-// left as that parse would leave them (a successful parse ends with errno
-// 0). The parse's nested reductions would have cleared unknownname, which
-// is already clear here: reduction stops at the first name it sets.
-void takememo(unitproduct *local, const memoentry *m)
+// One step taken from the memo: u's factor and lists change exactly as
+// parsing the definition again and multiplying it in (dividing, for the
+// denominator) would change them, the value's names shared rather than
+// copied (they are stable names); poolpeak and errno are left as that
+// parse would leave them (a successful parse ends with errno 0). The
+// parse's nested reductions would have cleared unknownname, which is
+// already clear here: reduction stops at the first name it sets. Status.
+int applymemo(unitproduct *u, int list, const memoentry *m)
 {
-  resetunit(local);
-  local->factor = m->factor;
-  int i = 0;
-  for (; i < m->nnumerator; i++)
-    local->numerator[i] = m->names[i];
-  local->numerator[i] = nullptr;
-  int j = 0;
-  for (; j < m->ndenominator; j++)
-    local->denominator[j] = m->names[i + j];
-  local->denominator[j] = nullptr;
   if (poolcount + m->poolneed > poolpeak)
     poolpeak = poolcount + m->poolneed;
   errno = 0;
+  int st;
+  if (list == 0) {
+    u->factor *= m->factor;
+    st = appendshared(u->numerator, m->numerator);
+    if (st == status_ok)
+      st = appendshared(u->denominator, m->denominator);
+  } else {
+    u->factor /= m->factor;
+    st = appendshared(u->numerator, m->denominator);
+    if (st == status_ok)
+      st = appendshared(u->denominator, m->numerator);
+  }
+  return st;
 }
 
 }  // namespace
@@ -183,41 +187,42 @@ int reduceproduct(unitproduct *u, int list)
       if (!countwork())
         return 4;  // normalizeunit turns it into status_work_limit
       char *name = *slot;
-      unitproduct local;
       const memoentry *m = findmemo(name);
       if (m && !m->primitive && poolcount + m->poolneed > maxpoolrecords)
         m = nullptr;  // the parse would run out of records: let it fail
       if (m) {
         if (m->primitive)
           break;
-        takememo(&local, m);
-      } else {
-        const char *text = lookupunit(name, 1);
-        if (!text) {
-          if (!unknownname)
-            unknownname = dupstr(name, "(reduceproduct)");
-          return 4;
-        }
-        if (strchr(text, '!')) {
-          if (memousable())
-            memoprimitive(name);
-          break;
-        }
         *slot = nullname;
-        unsigned long reads = parsecontextreads;
-        int poolneed = 0;
-        int st = parsecounted(&local, text, &poolneed);
-        if (st == status_ok && parsecontextreads == reads && memousable())
-          memovalue(name, &local, poolneed);
-        if (st != status_ok) {
-          freename(name);
+        freename(name);
+        if (applymemo(u, list, m) != status_ok)
           return 4;
-        }
+        result = 1;
+        continue;
+      }
+      const char *text = lookupunit(name, 1);
+      if (!text) {
+        if (!unknownname)
+          unknownname = dupstr(name, "(reduceproduct)");
+        return 4;
+      }
+      if (strchr(text, '!')) {
+        if (memousable())
+          memoprimitive(name);
+        break;
       }
       *slot = nullname;
+      unitproduct local;
+      unsigned long reads = parsecontextreads;
+      int poolneed = 0;
+      int st = parsecounted(&local, text, &poolneed);
+      if (st == status_ok && parsecontextreads == reads && memousable())
+        memovalue(name, &local, poolneed);
       freename(name);
+      if (st != status_ok)
+        return 4;
       // A name of the denominator brings its value in upside down.
-      int st = list == 0 ? unitmul(u, &local) : unitdiv(u, &local);
+      st = list == 0 ? unitmul(u, &local) : unitdiv(u, &local);
       releasenames(&local);
       if (st != status_ok)
         return 4;

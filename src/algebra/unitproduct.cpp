@@ -156,6 +156,23 @@ int appendnames(char **dest, char **src)
   return status_ok;
 }
 
+int appendshared(char **dest, char *const *src)
+{
+  int cursor = 0;
+  for (char *const *s = src; *s; s++) {
+    if (*s == nullname)
+      continue;
+    while (dest[cursor] && dest[cursor] != nullname)
+      cursor++;
+    if (cursor >= maxsubunits - 1)
+      return status_product_overflow;
+    if (!dest[cursor])
+      dest[cursor + 1] = nullptr;
+    dest[cursor] = *s;
+  }
+  return status_ok;
+}
+
 int unitmul(unitproduct *left, unitproduct *right)
 {
   left->factor *= right->factor;

@@ -32,6 +32,9 @@ void releasenames(unitproduct *u);  // frees names, lists empty, factor kept
 void copyproduct(char **dest, char *const *src);  // fresh copies
 void duplicateunit(unitproduct *dest, const unitproduct *src);
 int appendnames(char **dest, char **src);  // moves names; status
+// Places the names of src as appendnames would, but leaves src as it is:
+// for names that dest may share (stable names). Status.
+int appendshared(char **dest, char *const *src);
 int unitmul(unitproduct *left, unitproduct *right);
 int unitdiv(unitproduct *left, unitproduct *right);
 void unitinvert(unitproduct *u);

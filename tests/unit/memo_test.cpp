@@ -75,7 +75,8 @@ TEST_F(Memo, KeepsSuccessesOnly)
 {
   EXPECT_EQ(reduced("twice"), "0x1p+1 m");
   ASSERT_NE(findmemo("twice"), nullptr);
-  EXPECT_EQ(findmemo("twice")->nnumerator, 1);
+  EXPECT_STREQ(findmemo("twice")->numerator[0], "m");
+  EXPECT_EQ(findmemo("twice")->numerator[1], nullptr);
   ASSERT_NE(findmemo("m"), nullptr);
   EXPECT_TRUE(findmemo("m")->primitive);
   // An unknown name and a definition that does not parse: nothing kept,
