@@ -504,6 +504,28 @@ int comparelists(char *const *a, char *const *b, ignorepredicate ignore)
   }
 }
 
+void borrowlist(char **dest, char *const *src)
+{
+  int i = 0;
+  for (; src[i] && i < maxsubunits - 1; i++)
+    dest[i] = src[i];
+  dest[i] = nullptr;
+}
+
+int conformableunits(const unitproduct *a, const unitproduct *b)
+{
+  return comparelists(a->numerator, b->numerator, skip_dimensionless) == 0 &&
+         comparelists(a->denominator, b->denominator, skip_dimensionless) == 0;
+}
+
+int reciprocalunits(const unitproduct *a, const unitproduct *b)
+{
+  unitproduct inverse;
+  borrowlist(inverse.numerator, a->denominator);
+  borrowlist(inverse.denominator, a->numerator);
+  return conformableunits(&inverse, b);
+}
+
 int normalizeunit(unitproduct *u)
 {
   beginwork();

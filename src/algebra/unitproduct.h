@@ -47,4 +47,12 @@ int tonumber(unitproduct *u);
 int dropdimless(unitproduct *u);
 int namecmp(const char *a, const char *b);
 int comparelists(char *const *a, char *const *b, ignorepredicate ignore);
+// Copies a name list into dest (maxsubunits slots), borrowing the names:
+// the copy owns nothing and must not be released.
+void borrowlist(char **dest, char *const *src);
+// 1 when the reduced a and b have the same primitive derar, dimensionless
+// ones aside: a conversion between them needs no reciprocal.
+int conformableunits(const unitproduct *a, const unitproduct *b);
+// 1 when 1/a and b conform so (a reciprocal conversion would do).
+int reciprocalunits(const unitproduct *a, const unitproduct *b);
 int normalizeunit(unitproduct *u);

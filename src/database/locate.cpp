@@ -18,9 +18,6 @@
 
 namespace {
 
-const char unitsfilename[] = "definitions.gorva";
-const char localemapname[] = "locale_map.txt";
-
 // The variable's value, or null when it is unset or empty.
 const char *getenvset(const char *name)
 {

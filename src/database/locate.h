@@ -5,6 +5,10 @@
 
 #include <cstdio>
 
+// The file names looked for beside the program and in the data folder.
+inline constexpr char unitsfilename[] = "definitions.gorva";
+inline constexpr char localemapname[] = "locale_map.txt";
+
 // Modes of findunitsfile and findlocalemap.
 enum { locate_report = 0, locate_quiet = 1, locate_trace = 2 };
 

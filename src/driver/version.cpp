@@ -17,9 +17,6 @@
 
 namespace {
 
-const char unitsfilename[] = "definitions.gorva";
-const char localemapname[] = "locale_map.txt";
-
 // The usage text: progname, the default digits twice and the default type.
 // It has 35 line ends; keep usagelines in step.
 const char usageformat[] =

@@ -21,14 +21,13 @@
 
 const char *definitionprefix = "        Definition: ";
 
-namespace {
-const char powermarker[] = "^";
-
-// A unit text begins with a number when its first character is one of these.
 int beginsnumber(const char *s)
 {
-  return s[0] && strchr("0123456789.,", s[0]) != nullptr;
+  return s[0] && strchr(numberchars, s[0]) != nullptr;
 }
+
+namespace {
+const char powermarker[] = "^";
 
 int hasplusminus(const char *s)
 {
@@ -49,15 +48,6 @@ void writenumber(double value)
 void printnumber(double value)
 {
   writenumber(value);
-}
-
-// Copies a name list, borrowing the names (the copy owns nothing).
-void borrowlist(char **dest, char *const *src)
-{
-  int i = 0;
-  for (; src[i] && i < maxsubunits - 1; i++)
-    dest[i] = src[i];
-  dest[i] = nullptr;
 }
 
 // Appends the names of one list, a run of equal names as one name with the
@@ -123,20 +113,6 @@ void printconformbreak(const char *text)
 }
 
 }  // namespace
-
-int conformableunits(const unitproduct *a, const unitproduct *b)
-{
-  return comparelists(a->numerator, b->numerator, skip_dimensionless) == 0 &&
-         comparelists(a->denominator, b->denominator, skip_dimensionless) == 0;
-}
-
-int reciprocalunits(const unitproduct *a, const unitproduct *b)
-{
-  unitproduct inverse;
-  borrowlist(inverse.numerator, a->denominator);
-  borrowlist(inverse.denominator, a->numerator);
-  return conformableunits(&inverse, b);
-}
 
 char *buildunitstr(const unitproduct *u)
 {

@@ -12,11 +12,8 @@ struct aliasentry;
 // "        Definition: ", made empty at start-up when verbose is 0.
 extern const char *definitionprefix;
 
-// 1 when a and b reduce to the same primitive derar, dimensionless ones
-// aside: a conversion between them needs no reciprocal.
-int conformableunits(const unitproduct *a, const unitproduct *b);
-// 1 when 1/a and b conform so (a reciprocal conversion would do).
-int reciprocalunits(const unitproduct *a, const unitproduct *b);
+// 1 when a unit text begins with a number (a digit, '.' or ',').
+int beginsnumber(const char *s);
 int printconversion(const char *havestr, unitproduct *have,
                     const char *wantstr, unitproduct *want);
 // printconversion returns 0; -1 when not conformable; 1 when the answer

@@ -62,10 +62,7 @@ int conformswith(const listing *l, const char *text)
   resetunit(&u);
   int yes = 0;
   if (parseexpr(&u, text, nullptr, nullptr) == 0 && normalizeunit(&u) == 0)
-    yes = comparelists(l->have->numerator, u.numerator, skip_dimensionless) ==
-              0 &&
-          comparelists(l->have->denominator, u.denominator,
-                       skip_dimensionless) == 0;
+    yes = conformableunits(l->have, &u);
   releasenames(&u);
   return yes;
 }

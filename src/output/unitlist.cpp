@@ -34,8 +34,6 @@ const int shownlimit = 15;
 // taken as unchanged: a few units in the last place of a double.
 const double roundingnoise = 8 * 2.220446049250313e-16;
 
-const char *const numberstart = "0123456789.,";
-
 // floor/ceil results as int, clamped so that no conversion overflows; the
 // clamp lies far beyond any exponent a double can have.
 int toint(double x)
@@ -43,11 +41,6 @@ int toint(double x)
   if (std::isnan(x))
     return 0;
   return static_cast<int>(fmax(-100000, fmin(100000, x)));
-}
-
-int beginswithnumber(const char *s)
-{
-  return *s && strchr(numberstart, *s) != nullptr;
 }
 
 // round(x * 10^k) / 10^k, or x itself when the scaling leaves the range of
@@ -59,13 +52,6 @@ double roundtodecimals(double x, int k)
   if (!std::isfinite(scale) || scale == 0 || !std::isfinite(scaled))
     return x;
   return round(scaled) / scale;
-}
-
-// Both lists of a and b equal, disregarding dimensionless primitives.
-int conformable(const unitproduct *a, const unitproduct *b)
-{
-  return comparelists(a->numerator, b->numerator, skip_dimensionless) == 0 &&
-         comparelists(a->denominator, b->denominator, skip_dimensionless) == 0;
 }
 
 // The error line of a failed element: parse message or status message, the
@@ -292,7 +278,7 @@ int printlistconversion(const char *havestr, unitproduct *have, char *liststr)
     }
 
     if (first) {
-      if (!conformable(have, &u)) {
+      if (!conformableunits(have, &u)) {
         printconformerror(havestr, have, text, &u);
         releasenames(&u);
         return 1;
@@ -383,7 +369,7 @@ int printlistconversion(const char *havestr, unitproduct *have, char *liststr)
 
   if (!st.printed) {
     teeputs("0 ");
-    if (beginswithnumber(lasttext))
+    if (beginsnumber(lasttext))
       teeputs("* ");
     teeputs(lasttext);
   }
@@ -502,7 +488,7 @@ int verifyunitlist(char *liststr, int column)
     if (index == 0) {
       firsttext = start;
     } else {
-      if (!conformable(&reference, &u)) {
+      if (!conformableunits(&reference, &u)) {
         if (!silent)
           showlistconformerror(firsttext, &reference, start, &u, column);
         result = 1;
