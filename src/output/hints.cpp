@@ -119,10 +119,10 @@ std::string reading(const std::string &name, bool *split)
     *split = true;
     return longunit(singular);
   }
-  if (!lookupunit(name.c_str(), 1))
+  prefixentry *p = findprefix(name.c_str());
+  if (!p || !lookupunit(name.c_str(), 1))
     return name;
   *split = true;
-  prefixentry *p = findprefix(name.c_str());
   std::string rest = name.substr(static_cast<size_t>(p->length));
   std::string out = longprefix(p);
   if (rest.empty())
