@@ -29,6 +29,24 @@ int skip_primitive(const char *name);      // definition contains '!'
 
 void resetunit(unitproduct *u);     // factor 1, lists empty; frees nothing
 void releasenames(unitproduct *u);  // frees names, lists empty, factor kept
+
+// A local unitproduct that releases its names when it goes out of scope,
+// on every path out of the function that made it. Not copyable.
+struct localunit {
+  unitproduct u;
+  localunit() { resetunit(&u); }
+  ~localunit() { releasenames(&u); }
+  localunit(const localunit &) = delete;
+  localunit &operator=(const localunit &) = delete;
+  unitproduct *operator->() { return &u; }
+  unitproduct *get() { return &u; }
+  // Releases the names and starts again from 1, for the next use.
+  void clear()
+  {
+    releasenames(&u);
+    resetunit(&u);
+  }
+};
 void copyproduct(char **dest, char *const *src);  // fresh copies
 void duplicateunit(unitproduct *dest, const unitproduct *src);
 int appendnames(char **dest, char **src);  // moves names; status

@@ -23,17 +23,6 @@
 
 namespace {
 
-// A product that releases its names when it goes out of scope.
-struct localunit {
-  unitproduct u;
-  localunit() { resetunit(&u); }
-  ~localunit() { releasenames(&u); }
-  localunit(const localunit &) = delete;
-  localunit &operator=(const localunit &) = delete;
-  unitproduct *operator->() { return &u; }
-  unitproduct *get() { return &u; }
-};
-
 int sign(double x) { return (x > 0) - (x < 0); }
 
 void checktable(funcentry *fun)

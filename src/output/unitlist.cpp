@@ -89,6 +89,7 @@ struct listanswer {
   char sign;         // '-' for a negative quantity, else '+'
   int printed;       // an element (or the zero answer) has been written
   int begun;         // the answer line has been started
+  double rounddiff;  // the change the round setting made, or 0
 };
 
 // Digits (P) that the remainder still carries, or 0 when the loop ends.
@@ -142,12 +143,11 @@ double roundfraction(const listanswer &st, double fraction)
 // reduce (its error is reported when its own turn comes).
 double elementfactor(const char *text)
 {
-  unitproduct u;
-  resetunit(&u);
+  localunit u;
   double factor = 0;
-  if (parseexpr(&u, text, nullptr, nullptr) == status_ok && normalizeunit(&u) == status_ok)
-    factor = u.factor;
-  releasenames(&u);
+  if (parseexpr(u.get(), text, nullptr, nullptr) == status_ok &&
+      normalizeunit(u.get()) == status_ok)
+    factor = u->factor;
   return std::isfinite(factor) ? factor : 0;
 }
 
@@ -214,6 +214,153 @@ void printelement(listanswer &st, double count, const char *text, int first,
   st.printed = 1;
 }
 
+// Parses and reduces one element into u. On a fault prints its error and
+// returns 1; a later element can fail only after part of the answer was
+// written, and that part keeps its own line.
+int readlistelement(const listanswer &st, char *text, unitproduct *u)
+{
+  const char *message = nullptr;
+  int parsed = 0;
+  int status = parseexpr(u, text, &message, nullptr);
+  if (status == status_ok) {
+    parsed = 1;
+    status = normalizeunit(u);
+  }
+  if (status != status_ok) {
+    if (st.begun)
+      teeputchar('\n');
+    if (!parsed)
+      printf("Error in '%s': ", text);
+    printelementerror(status, parsed || !message ? statusmessage(status)
+                                                 : message);
+    return 1;
+  }
+  // Counts are quotients by the element: a zero element has none.
+  if (u->factor == 0 || !std::isfinite(u->factor)) {
+    if (st.begun)
+      teeputchar('\n');
+    printf("Error in '%s': unit-list element must be a nonzero finite "
+           "quantity\n", text);
+    return 1;
+  }
+  return 0;
+}
+
+// The round setting: the remainder rounded to a whole number of steps, a
+// step being the element roundtext (the last of the list) or, when that is
+// null, the first element of factor firstfactor. Notes the change in
+// st.rounddiff unless only floating point made the steps inexact. 1 after
+// an error.
+int roundremainder(listanswer &st, double firstfactor, const char *roundtext)
+{
+  double step = firstfactor;
+  if (roundtext) {
+    localunit r;
+    std::string text(roundtext);
+    if (processunitinput(r.get(), text.data(), -1) != 0)
+      return 1;
+    step = r->factor;
+    if (step == 0 || !std::isfinite(step)) {
+      printf("Error in '%s': unit-list element must be a nonzero "
+             "finite quantity\n", roundtext);
+      return 1;
+    }
+  }
+  double steps = st.remainder / step;
+  st.remainder = round(steps) * step;
+  // A whole number of steps that only floating point made inexact (6 ft is
+  // 72.00000000000001 in) was not rounded: no note. The noise is relative
+  // to the whole number, so a tiny quantity rounded to 0 is still noted.
+  if (fabs(steps - round(steps)) > roundingnoise * fabs(round(steps)))
+    st.rounddiff = st.remainder - fabs(st.factor);
+  return 0;
+}
+
+// What the first element u (written text) settles before any count: that
+// it conforms with the quantity, the rounding, that its count fits in a
+// double, and the opening of the answer line. 1 after an error.
+int startanswer(listanswer &st, const char *havestr, unitproduct *have,
+                const char *text, unitproduct *u, const char *roundtext)
+{
+  if (!conformableunits(have, u)) {
+    printconformerror(havestr, have, text, u);
+    return 1;
+  }
+  if (settings.round && roundremainder(st, u->factor, roundtext) != 0)
+    return 1;
+  // A finite quantity may still hold more of the first unit than a double
+  // can count.
+  if (!std::isfinite(st.remainder / u->factor)) {
+    printf("Error in '%s': %s\n", havestr, statusmessage(status_overflow));
+    return 1;
+  }
+  if (settings.verbose == 2) {
+    std::string shown(havestr);
+    stripblanks(shown.data());
+    teeprintf("\t%s = ", shown.c_str());
+    st.begun = 1;
+  } else if (settings.verbose == 1) {
+    teeputchar('\t');
+    st.begun = 1;
+  }
+  return 0;
+}
+
+// The count of the element of factor unitfactor, cut to the digits that the
+// remainder still carries (*digits), and the remainder left for the
+// elements after it; nexttext is the next element, null for the last.
+// Returns 1 with *count set, 0 when no digit is left to show (the answer is
+// complete), -1 when the count overflows (a later unit far smaller than
+// the one before).
+int nextcount(listanswer &st, double unitfactor, const char *nexttext,
+              double *count, int *digits)
+{
+  *digits = reliabledigits(st);
+  if (*digits == 0)
+    return 0;
+  cleanremainder(st);
+  double n = st.remainder / unitfactor;
+  if (!std::isfinite(n))
+    return -1;
+  if (nexttext) {
+    double whole = trunc(n);
+    st.remainder = (n - whole) * unitfactor;
+    double fraction = roundfraction(st, st.remainder / unitfactor);
+    if (carries(fraction, unitfactor, elementfactor(nexttext))) {
+      n = whole + 1;
+      st.remainder = 0;
+    } else {
+      n = whole;
+    }
+  }
+  int k = n == 0 ? *digits : *digits - toint(ceil(log10(fabs(n))));
+  n = roundtodecimals(n, k);
+  if (!nexttext && shownequals(0, n, nullptr))
+    n = 0;
+  *count = n;
+  return 1;
+}
+
+// The end of the answer line: "0 unit" when no element was written, the
+// note of the rounding, the line end.
+void finishanswer(const listanswer &st, const char *lasttext)
+{
+  if (!st.printed) {
+    teeputs("0 ");
+    if (beginsnumber(lasttext))
+      teeputs("* ");
+    teeputs(lasttext);
+  }
+  if (st.rounddiff != 0) {
+    if (settings.verbose == 0)
+      teeprintf("%c%c", ';', st.rounddiff > 0 ? '-' : '+');
+    else
+      teeprintf(" (rounded %s to nearest %s) ",
+                st.rounddiff > 0 ? "up" : "down", lasttext);
+  }
+  teeputchar('\n');
+}
+
 }  // namespace
 
 int printlistconversion(const char *havestr, unitproduct *have, char *liststr)
@@ -230,6 +377,8 @@ int printlistconversion(const char *havestr, unitproduct *have, char *liststr)
   st.remainder = fabs(have->factor);
   st.sign = have->factor < 0 ? '-' : '+';
 
+  // With the round setting a trailing ';' is dropped, and a list of more
+  // than one element rounds to its last.
   int haveroundunit = 0;
   if (settings.round) {
     size_t n = strlen(liststr);
@@ -239,148 +388,33 @@ int printlistconversion(const char *havestr, unitproduct *have, char *liststr)
   }
   std::vector<char *> elements = splitlist(liststr);
   const char *lasttext = elements.back();
-  double rounddiff = 0;
 
   for (size_t i = 0; i < elements.size(); i++) {
     char *text = elements[i];
     int first = i == 0;
     int last = i + 1 == elements.size();
-    unitproduct u;
-    resetunit(&u);
-    const char *message = nullptr;
-    int parsed = 0;
-    int status = parseexpr(&u, text, &message, nullptr);
-    if (status == status_ok) {
-      parsed = 1;
-      status = normalizeunit(&u);
-    }
-    if (status != status_ok) {
-      // A later element can fail only after part of the answer was
-      // written: that part keeps its own line.
-      if (st.begun)
-        teeputchar('\n');
-      if (!parsed)
-        printf("Error in '%s': ", text);
-      printelementerror(status, parsed || !message ? statusmessage(status)
-                                                   : message);
-      releasenames(&u);
+    localunit u;
+    if (readlistelement(st, text, u.get()) != 0)
       return 1;
-    }
-    double unitfactor = u.factor;
-    // Counts are quotients by the element: a zero element has none.
-    if (unitfactor == 0 || !std::isfinite(unitfactor)) {
-      if (st.begun)
-        teeputchar('\n');
-      printf("Error in '%s': unit-list element must be a nonzero finite "
-             "quantity\n", text);
-      releasenames(&u);
+    if (first && startanswer(st, havestr, have, text, u.get(),
+                             haveroundunit ? lasttext : nullptr) != 0)
       return 1;
-    }
-
-    if (first) {
-      if (!conformableunits(have, &u)) {
-        printconformerror(havestr, have, text, &u);
-        releasenames(&u);
-        return 1;
-      }
-      if (settings.round) {
-        double step = unitfactor;
-        if (haveroundunit) {
-          unitproduct r;
-          resetunit(&r);
-          std::string roundtext(lasttext);
-          if (processunitinput(&r, roundtext.data(), -1) != 0) {
-            releasenames(&r);
-            releasenames(&u);
-            return 1;
-          }
-          step = r.factor;
-          releasenames(&r);
-          if (step == 0 || !std::isfinite(step)) {
-            printf("Error in '%s': unit-list element must be a nonzero "
-                   "finite quantity\n", lasttext);
-            releasenames(&u);
-            return 1;
-          }
-        }
-        double steps = st.remainder / step;
-        st.remainder = round(steps) * step;
-        // A whole number of steps that only floating point made inexact
-        // (6 ft is 72.00000000000001 in) was not rounded: no note. The
-        // noise is relative to the whole number, so a tiny quantity
-        // rounded to 0 is still noted.
-        if (fabs(steps - round(steps)) > roundingnoise * fabs(round(steps)))
-          rounddiff = st.remainder - fabs(st.factor);
-      }
-      // A finite quantity may still hold more of the first unit than a
-      // double can count.
-      if (!std::isfinite(st.remainder / unitfactor)) {
-        printf("Error in '%s': %s\n", havestr,
-               statusmessage(status_overflow));
-        releasenames(&u);
-        return 1;
-      }
-      if (settings.verbose == 2) {
-        std::string shown(havestr);
-        stripblanks(shown.data());
-        teeprintf("\t%s = ", shown.c_str());
-        st.begun = 1;
-      } else if (settings.verbose == 1) {
-        teeputchar('\t');
-        st.begun = 1;
-      }
-    }
-
-    int digits = reliabledigits(st);
-    if (digits == 0) {
-      releasenames(&u);
+    double count = 0;
+    int digits = 0;
+    int got = nextcount(st, u->factor, last ? nullptr : elements[i + 1],
+                        &count, &digits);
+    if (got == 0)
       break;
-    }
-    cleanremainder(st);
-    double count = st.remainder / unitfactor;
-    if (!std::isfinite(count)) {  // a later unit far smaller than the one before
+    if (got < 0) {
       if (st.begun)
         teeputchar('\n');
       printf("Error in '%s': %s\n", havestr, statusmessage(status_overflow));
-      releasenames(&u);
       return 1;
     }
-
-    if (!last) {
-      double whole = trunc(count);
-      st.remainder = (count - whole) * unitfactor;
-      double fraction = roundfraction(st, st.remainder / unitfactor);
-      if (carries(fraction, unitfactor, elementfactor(elements[i + 1]))) {
-        count = whole + 1;
-        st.remainder = 0;
-      } else {
-        count = whole;
-      }
-    }
-    int k = count == 0 ? digits : digits - toint(ceil(log10(fabs(count))));
-    count = roundtodecimals(count, k);
-    if (last && shownequals(0, count, nullptr))
-      count = 0;
-
     printelement(st, count, text, first, digits);
     st.begun = 1;
-    releasenames(&u);
   }
-
-  if (!st.printed) {
-    teeputs("0 ");
-    if (beginsnumber(lasttext))
-      teeputs("* ");
-    teeputs(lasttext);
-  }
-  if (rounddiff != 0) {
-    if (settings.verbose == 0)
-      teeprintf("%c%c", ';', rounddiff > 0 ? '-' : '+');
-    else
-      teeprintf(" (rounded %s to nearest %s) ", rounddiff > 0 ? "up" : "down",
-                lasttext);
-  }
-  teeputchar('\n');
+  finishanswer(st, lasttext);
   return 0;
 }
 
@@ -446,9 +480,7 @@ void showlistconformerror(const char *firsttext, unitproduct *firstunit,
 int verifyunitlist(char *liststr, int column)
 {
   int silent = column == -2;
-  unitproduct reference, u;
-  resetunit(&reference);
-  resetunit(&u);
+  localunit reference, u;
   std::vector<char *> cuts;  // the ';' replaced by terminators
   char *firsttext = nullptr;
   int result = 0;
@@ -470,7 +502,7 @@ int verifyunitlist(char *liststr, int column)
       result = 1;
       break;
     }
-    unitproduct *target = index == 0 ? &reference : &u;
+    unitproduct *target = index == 0 ? reference.get() : u.get();
     if (readelement(target, start, silent ? -2 : column) != 0) {
       result = 1;
       break;
@@ -488,14 +520,14 @@ int verifyunitlist(char *liststr, int column)
     if (index == 0) {
       firsttext = start;
     } else {
-      if (!conformableunits(&reference, &u)) {
+      if (!conformableunits(reference.get(), u.get())) {
         if (!silent)
-          showlistconformerror(firsttext, &reference, start, &u, column);
+          showlistconformerror(firsttext, reference.get(), start, u.get(),
+                               column);
         result = 1;
         break;
       }
-      releasenames(&u);
-      resetunit(&u);
+      u.clear();
     }
     if (!end)
       break;
@@ -506,8 +538,6 @@ int verifyunitlist(char *liststr, int column)
     start = end + 1;
   }
 
-  releasenames(&reference);
-  releasenames(&u);
   for (char *cut : cuts)
     *cut = ';';
   return result;
