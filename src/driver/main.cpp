@@ -19,6 +19,7 @@
 #include "driver/state.h"
 #include "output/display.h"
 #include "output/numformat.h"
+#include "platform/arguments.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/locale.h"
@@ -102,6 +103,7 @@ int main(int argc, char **argv)
   }
 
   choosecharlocale(&startup.utf8active, &startup.localename);
+  utf8arguments(startup.utf8active, &argc, &argv);
 
   startup.homedir = findhome(&homeerror);
   personalname = "unitdef.gorva";

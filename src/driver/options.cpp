@@ -17,6 +17,7 @@
 #include "driver/options.h"
 #include "driver/state.h"
 #include "output/numformat.h"
+#include "platform/arguments.h"
 #include "support/support.h"
 
 namespace {
@@ -155,8 +156,7 @@ int processargs(int argc, char **argv, char **have, char **want)
   // The scanner's diagnostics begin with argv[0]; make that the program
   // name that begins every other diagnostic.
   char *argv0 = argc > 0 ? argv[0] : nullptr;
-  if (argc > 0)
-    argv[0] = startup.progname;
+  setscannername(argc, argv, startup.progname);
   int c;
   while ((c = getopt_long(argc, argv, shortoptions, longoptions, nullptr)) !=
          -1) {

@@ -43,9 +43,17 @@ void choosecharlocale(int *utf8, char **name)
 {
   *utf8 = windowsutf8(getenv("WT_SESSION"), GetConsoleCP(), GetConsoleOutputCP());
   const char *chosen = *utf8 ? setlocale(LC_CTYPE, ".utf8") : nullptr;
-  // A C runtime older than the UTF-8 locales refuses ".utf8"; the user's
-  // own locale still names the region, and the text is decoded as UTF-8
-  // by strwidth whatever the runtime's locale.
+  if (*utf8 && !chosen) {
+    // The C runtime predates the UTF-8 locales (msvcrt). The user's locale
+    // still names the region; the byte classes become the C locale's, in
+    // which no byte of a UTF-8 sequence is a control character (code page
+    // 1252's are 0x81, 0x8D, 0x8F, 0x90, 0x9D and 0xAD). strwidth decodes
+    // UTF-8 itself, whatever the locale.
+    chosen = setlocale(LC_CTYPE, "");
+    *name = localenamefrom(chosen);
+    setlocale(LC_CTYPE, "C");
+    return;
+  }
   if (!chosen)
     chosen = setlocale(LC_CTYPE, "");
   *name = localenamefrom(chosen);

@@ -18,6 +18,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 # Variables that would change what the program finds or prints; removed
@@ -79,6 +80,8 @@ class Case:
         self.env = []           # ("set", name, value) or ("unset", name)
         self.signal = None      # (signal number, delay seconds)
         self.program = None
+        self.posixonly = None   # why the case cannot hold on Windows, or None
+        self.console = None     # "IN,OUT": code pages of a console (Wine only)
         self.blocks = []
 
 
@@ -169,6 +172,14 @@ def parsefile(path):
             case.env.append(("unset", value))
         elif key == "signal":
             case.signal = parsesignal(value.split(), where)
+        elif key == "posix-only":
+            if not value:
+                raise CaseError(f"{where}: posix-only: needs the reason")
+            case.posixonly = value
+        elif key == "console":
+            if not re.fullmatch(r"\d+,\d+", value):
+                raise CaseError(f"{where}: console: needs INPUT,OUTPUT code pages")
+            case.console = value
         elif key == "program":
             case.program = value
         else:
@@ -265,6 +276,8 @@ def expandtable(case):
             row.args = case.args + [args]
             row.env = case.env
             row.program = case.program
+            row.posixonly = case.posixonly
+            row.console = case.console
             row.blocks = list(shared)
             for kind, lines in (("stdout", out), ("stderr", err),
                                 ("status", [status] if status else ["0"])):
@@ -316,6 +329,101 @@ def compare(block, actual, subst, label, problems):
         problems.append(difftext(expected, actual, label))
 
 
+# Variables that Wine does not hand to a Windows program as the runner set
+# them (HOME and PATH it keeps for itself; the profile's three it sets to its
+# own): the launcher sets or removes them in the program's environment.
+WINE_HELD_VARIABLES = ["HOME", "USERPROFILE", "HOMEDRIVE", "HOMEPATH", "PATH"]
+
+
+def windowspath(path):
+    """A path of this machine as a Windows program under Wine names it."""
+    return "Z:" + path.replace("/", "\\")
+
+
+def winewrapper(options, folder):
+    """A shell script that runs the Windows program through Wine and the
+    launcher with the HOME and profile variables of its own environment:
+    what $PROGRAM names in wine mode, for the cases whose own program (a
+    shell script) starts it."""
+    path = os.path.join(folder, "gorva")
+    home = shlex.quote(os.environ.get("HOME", "/"))
+    lines = ["#!/bin/sh", "set -- -- " + shlex.quote(options.program) + ' "$@"']
+    for v in ("USERPROFILE", "HOMEDRIVE", "HOMEPATH", "HOME"):
+        lines.append(f'if [ -n "${{{v}+set}}" ]; then set -- "{v}=${v}" "$@"; '
+                     f'else set -- -u {v} "$@"; fi')
+    lines.append(" ".join(["HOME=" + home, "exec", shlex.quote(options.wine),
+                           shlex.quote(os.path.join(options.wintools, "launch.exe")),
+                           shlex.quote("PATH=" + winepath(options)), '"$@"']))
+    with open(path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+    os.chmod(path, 0o755)
+    return path
+
+
+def winepath(options):
+    """The PATH of a case's Windows program: the stand-ins for POSIX
+    utilities first, then Windows."""
+    return ";".join([windowspath(options.wintools), "C:\\windows\\system32", "C:\\windows"])
+
+
+def utf8locale(env):
+    """True when env's locale (LC_ALL, LC_CTYPE or LANG) has the UTF-8
+    codeset."""
+    name = env.get("LC_ALL") or env.get("LC_CTYPE") or env.get("LANG") or ""
+    return re.search(r"utf-?8", name, re.IGNORECASE) is not None
+
+
+def wineargs(args, env, case, options, stdinpath):
+    """The command and environment that run args[0], a Windows program, with
+    args[1:] and env through Wine and the launcher of tests/windows.
+
+    A case whose locale is UTF-8 (the default one is) runs as Windows handles
+    UTF-8: in Windows Terminal (WT_SESSION set) with both console code pages
+    at 65001; its standard input then comes from stdinpath, since Wine gives
+    a console only to a program whose standard input is a terminal. Any
+    other locale runs without a console, so UTF-8 is off as it is there.
+    Returns the command, the environment and whether a terminal is needed."""
+    console = None
+    if case.console:
+        console = case.console
+    elif utf8locale(env) and not case.signal:
+        console = "65001,65001"
+        if "WT_SESSION" not in env:
+            env = dict(env, WT_SESSION="gorva-e2e")
+    winenv = ["WT_SESSION=" + env["WT_SESSION"]] if "WT_SESSION" in env else []
+    for name in WINE_HELD_VARIABLES:
+        if name == "PATH" and name not in dict(i[1:] for i in case.env if i[0] == "set"):
+            winenv.append("PATH=" + winepath(options))
+        elif name in env:
+            winenv.append(f"{name}={env[name]}")
+        else:
+            winenv += ["-u", name]
+    if console:
+        winenv = ["-cp", console, "-in", windowspath(stdinpath)] + winenv
+    launcher = os.path.join(options.wintools, "launch.exe")
+    wine = dict(env)
+    for name in ("HOME", "PATH"):  # Wine's own, for Wine
+        if name in os.environ:
+            wine[name] = os.environ[name]
+    return [options.wine, launcher] + winenv + ["--"] + args, wine, console is not None
+
+
+def drain(fd):
+    """Reads a terminal's master side until it ends, then closes it."""
+    try:
+        while os.read(fd, 65536):
+            pass
+    except OSError:
+        pass
+    os.close(fd)
+
+
+def textmode(data, options):
+    """Output as the case compares it: a Windows program writes its lines in
+    text mode, with CR LF, which reads as LF."""
+    return data.replace(b"\r\n", b"\n") if options.wine else data
+
+
 def runcase(case, options):
     """Runs one case; returns a list of problem texts (empty: passed)."""
     root = tempfile.mkdtemp(prefix="gorva-e2e-")
@@ -327,8 +435,14 @@ def runcase(case, options):
         names = {
             "$FIXTURES": options.fixtures, "$DATA": options.data,
             "$SOURCE": options.source, "$TMP": work, "$HOME": home,
-            "$PROGRAM": options.program,
+            "$PROGRAM": options.programname,
         }
+        if options.wine:
+            # The same folders as a Windows program names them.
+            names.update({"$WFIXTURES": windowspath(options.fixtures),
+                          "$WTMP": windowspath(work), "$WHOME": windowspath(home),
+                          "$WTOOLS": windowspath(options.wintools),
+                          "$WPROGRAM": windowspath(options.program)})
 
         def subst(text):
             # Longest names first, so that no name is cut by a shorter one.
@@ -363,12 +477,32 @@ def runcase(case, options):
         args = [program]
         for text in case.args:
             args += shlex.split(subst(text))
+        useterminal = False
+        if options.wine and not case.program:
+            stdinpath = os.path.join(root, "stdin")
+            args, env, useterminal = wineargs(args, env, case, options, stdinpath)
+            if useterminal:
+                with open(stdinpath, "wb") as f:
+                    f.write(stdin)
+        elif case.console:
+            raise CaseError("console: is for the Windows build under Wine")
 
         outpath = os.path.join(root, "stdout")
         errpath = os.path.join(root, "stderr")
         with open(outpath, "wb") as out, open(errpath, "wb") as err:
-            proc = subprocess.Popen(args, cwd=work, env=env, stdin=subprocess.PIPE,
-                                    stdout=out, stderr=err)
+            if useterminal:
+                # The launcher's terminal; the program reads the input from
+                # its file. What the console writes there is drained.
+                terminal, child = os.openpty()
+                proc = subprocess.Popen(args, cwd=work, env=env, stdin=child,
+                                        stdout=out, stderr=err)
+                os.close(child)
+                threading.Thread(target=drain, args=(terminal,), daemon=True).start()
+                proc.stdin = open(os.devnull, "wb")
+                stdin = b""
+            else:
+                proc = subprocess.Popen(args, cwd=work, env=env, stdin=subprocess.PIPE,
+                                        stdout=out, stderr=err)
             try:
                 if case.signal:
                     signum, delay = case.signal
@@ -399,9 +533,9 @@ def runcase(case, options):
                 proc.wait()
                 return [f"no end after {CASE_TIMEOUT:.0f} s: killed"]
         with open(outpath, "rb") as f:
-            stdout = f.read()
+            stdout = textmode(f.read(), options)
         with open(errpath, "rb") as f:
-            stderr = f.read()
+            stderr = textmode(f.read(), options)
 
         problems = []
         errtext = showbytes(stderr)
@@ -428,7 +562,7 @@ def runcase(case, options):
                 target = os.path.join(work, subst(block.name))
                 try:
                     with open(target, "rb") as f:
-                        content = f.read()
+                        content = textmode(f.read(), options)
                 except OSError as e:
                     problems.append(f"file {block.name}: {e.strerror}")
                     continue
@@ -452,6 +586,12 @@ def main():
     parser.add_argument("--source", default=source, help="the checkout")
     parser.add_argument("--filter", default="", help="run only cases whose title contains this")
     parser.add_argument("--jobs", type=int, default=min(8, os.cpu_count() or 1))
+    parser.add_argument("--wine", metavar="WINE", default=None,
+                        help="run a Windows build through this wine (tests/windows/run.sh); "
+                             "skips the posix-only cases")
+    parser.add_argument("--wintools", default=None,
+                        help="with --wine: the folder of launch.exe and the stand-ins "
+                             "(default: wintools beside the program)")
     parser.add_argument("-v", "--verbose", action="store_true",
                         help="show the whole output of failing cases")
     parser.add_argument("files", nargs="+")
@@ -460,6 +600,12 @@ def main():
     options.source = os.path.abspath(options.source)
     options.fixtures = os.path.join(options.source, "tests", "fixtures")
     options.data = os.path.join(options.source, "data")
+    options.programname = options.program
+    if options.wine:
+        options.wintools = os.path.abspath(options.wintools or os.path.join(
+            os.path.dirname(options.program), "wintools"))
+        wrapperfolder = tempfile.mkdtemp(prefix="gorva-wine-")
+        options.programname = winewrapper(options, wrapperfolder)
 
     cases = []
     broken = 0
@@ -470,8 +616,15 @@ def main():
             print(f"cannot read cases: {e}")
             broken += 1
 
+    skipped = 0
+    if options.wine:
+        skipped = sum(1 for c in cases if c.posixonly)
+        cases = [c for c in cases if not c.posixonly]
+
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, options.jobs)) as pool:
         results = list(pool.map(lambda c: runcase(c, options), cases))
+    if options.wine:
+        shutil.rmtree(wrapperfolder, ignore_errors=True)
 
     passed = failed = 0
     for case, problems in zip(cases, results):
@@ -482,6 +635,8 @@ def main():
                 print("  " + p.rstrip("\n").replace("\n", "\n  "))
         else:
             passed += 1
+    if skipped:
+        print(f"{skipped} cases marked posix-only not run")
     print(f"{passed} passed, {failed + broken} failed")
     return 1 if failed or broken else 0
 

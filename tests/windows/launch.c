@@ -4,103 +4,116 @@
  * and HOMEPATH to its own profile; a program started without a console has
  * no code page).
  *
- *   launch.exe [NAME=VALUE | -u NAME | -cp INPUT,OUTPUT]... -- PROGRAM ARG...
+ *   launch.exe [NAME=VALUE | -u NAME | -cp INPUT,OUTPUT | -in FILE]...
+ *              -- PROGRAM ARG...
  *
- * NAME=VALUE sets a variable, -u NAME removes one, -cp gives the program a
- * console of its own with those input and output code pages (its standard
- * streams stay the launcher's). The program's arguments are quoted so that
- * its C runtime splits them back unchanged; the exit status is the
- * program's. */
+ * NAME=VALUE sets a variable, -u NAME removes one. -cp sets the code pages
+ * of the console that Wine gives the launcher when its standard input is a
+ * terminal; the program shares that console. -in FILE is then the
+ * program's standard input (standard output and error stay the
+ * launcher's). Everything is handled as wide text, so no argument passes
+ * through a code page; the program's arguments are quoted so that its C
+ * runtime splits them back unchanged. The exit status is the program's. */
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
+#include <wchar.h>
 #include <windows.h>
 
 /* Appends a blank and arg, quoted for the C runtime's splitting. */
-static void appendquoted(char **line, size_t *length, size_t *capacity, const char *arg)
+static void appendquoted(wchar_t **line, size_t *length, size_t *capacity, const wchar_t *arg)
 {
-  size_t need = *length + 2 * strlen(arg) + 4;
+  size_t need = *length + 2 * wcslen(arg) + 4;
   if (need > *capacity) {
     *capacity = need * 2;
-    *line = realloc(*line, *capacity);
+    *line = realloc(*line, *capacity * sizeof **line);
     if (!*line)
       exit(125);
   }
-  char *out = *line + *length;
+  wchar_t *out = *line + *length;
   if (*length)
-    *out++ = ' ';
-  *out++ = '"';
+    *out++ = L' ';
+  *out++ = L'"';
   size_t backslashes = 0;
-  for (const char *s = arg;; s++) {
-    if (*s == '\\') {
+  for (const wchar_t *s = arg;; s++) {
+    if (*s == L'\\') {
       backslashes++;
       continue;
     }
-    if (*s == '"' || !*s) {
+    if (*s == L'"' || !*s) {
       for (size_t i = 0; i < 2 * backslashes; i++)
-        *out++ = '\\';
+        *out++ = L'\\';
       if (!*s)
         break;
-      *out++ = '\\';
-      *out++ = '"';
+      *out++ = L'\\';
+      *out++ = L'"';
     } else {
       for (size_t i = 0; i < backslashes; i++)
-        *out++ = '\\';
+        *out++ = L'\\';
       *out++ = *s;
     }
     backslashes = 0;
   }
-  *out++ = '"';
+  *out++ = L'"';
   *out = 0;
   *length = out - *line;
 }
 
-int main(int argc, char **argv)
+int wmain(int argc, wchar_t **argv);
+
+int wmain(int argc, wchar_t **argv)
 {
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   int i = 1;
-  for (; i < argc && strcmp(argv[i], "--") != 0; i++) {
-    if (strcmp(argv[i], "-u") == 0 && i + 1 < argc) {
-      SetEnvironmentVariableA(argv[++i], NULL);
-    } else if (strcmp(argv[i], "-cp") == 0 && i + 1 < argc) {
+  for (; i < argc && wcscmp(argv[i], L"--") != 0; i++) {
+    if (wcscmp(argv[i], L"-u") == 0 && i + 1 < argc) {
+      SetEnvironmentVariableW(argv[++i], NULL);
+    } else if (wcscmp(argv[i], L"-cp") == 0 && i + 1 < argc) {
       unsigned in = 0, out = 0;
-      if (sscanf(argv[++i], "%u,%u", &in, &out) != 2) {
+      if (swscanf(argv[++i], L"%u,%u", &in, &out) != 2) {
         fprintf(stderr, "launch: -cp INPUT,OUTPUT\n");
         return 125;
       }
-      FreeConsole();
-      if (!AllocConsole() || !SetConsoleCP(in) || !SetConsoleOutputCP(out)) {
+      if (!SetConsoleCP(in) || !SetConsoleOutputCP(out)) {
         fprintf(stderr, "launch: cannot set the console code pages %u,%u\n", in, out);
         return 125;
       }
+    } else if (wcscmp(argv[i], L"-in") == 0 && i + 1 < argc) {
+      SECURITY_ATTRIBUTES inherit = {sizeof inherit, NULL, TRUE};
+      input = CreateFileW(argv[++i], GENERIC_READ, FILE_SHARE_READ, &inherit, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, NULL);
+      if (input == INVALID_HANDLE_VALUE) {
+        fprintf(stderr, "launch: cannot open %ls (error %lu)\n", argv[i], GetLastError());
+        return 125;
+      }
     } else {
-      char *eq = strchr(argv[i], '=');
+      wchar_t *eq = wcschr(argv[i], L'=');
       if (!eq || eq == argv[i]) {
-        fprintf(stderr, "launch: not NAME=VALUE: %s\n", argv[i]);
+        fprintf(stderr, "launch: not NAME=VALUE: %ls\n", argv[i]);
         return 125;
       }
       *eq = 0;
-      SetEnvironmentVariableA(argv[i], eq + 1);
+      SetEnvironmentVariableW(argv[i], eq + 1);
     }
   }
   if (i + 1 >= argc) {
     fprintf(stderr, "launch: no program after --\n");
     return 125;
   }
-  char *line = NULL;
+  wchar_t *line = NULL;
   size_t length = 0, capacity = 0;
   for (int j = i + 1; j < argc; j++)
     appendquoted(&line, &length, &capacity, argv[j]);
 
-  STARTUPINFOA startup;
+  STARTUPINFOW startup;
   memset(&startup, 0, sizeof startup);
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdInput = input;
   startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION child;
-  if (!CreateProcessA(argv[i + 1], line, NULL, NULL, TRUE, 0, NULL, NULL, &startup, &child)) {
-    fprintf(stderr, "launch: cannot start %s (error %lu)\n", argv[i + 1], GetLastError());
+  if (!CreateProcessW(argv[i + 1], line, NULL, NULL, TRUE, 0, NULL, NULL, &startup, &child)) {
+    fprintf(stderr, "launch: cannot start %ls (error %lu)\n", argv[i + 1], GetLastError());
     return 125;
   }
   WaitForSingleObject(child.hProcess, INFINITE);
