@@ -38,10 +38,13 @@ fi
 wineserver -p 2>/dev/null || true
 trap 'wineserver -k 2>/dev/null || true' EXIT INT TERM
 
+# Each case spends most of its time waiting on Wine's processes, so twice
+# as many run at once as there are processors (at most 16 on a shared host).
+jobs=$(( $(nproc) * 2 ))
+[ "$jobs" -gt 16 ] && jobs=16
 start=$(date +%s)
 status=0
 python3 tests/e2e/run.py --wine wine --program "$build/gorva.exe" \
-  --jobs "$(( $(nproc) * 2 ))" "$@" tests/e2e/*.cases tests/windows/*.cases \
-  </dev/null || status=$?
+  --jobs "$jobs" "$@" tests/e2e/*.cases tests/windows/*.cases </dev/null || status=$?
 echo "Wine suite: $(( $(date +%s) - start )) s"
 exit $status
