@@ -112,9 +112,17 @@ int wmain(int argc, wchar_t **argv)
   startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION child;
-  if (!CreateProcessW(argv[i + 1], line, NULL, NULL, TRUE, 0, NULL, NULL, &startup, &child)) {
-    fprintf(stderr, "launch: cannot start %ls (error %lu)\n", argv[i + 1], GetLastError());
-    return 125;
+  /* Wine under a heavy parallel load now and then fails a start with an
+   * internal error (1359); a missing program fails at once. */
+  for (int attempt = 1;; attempt++) {
+    if (CreateProcessW(argv[i + 1], line, NULL, NULL, TRUE, 0, NULL, NULL, &startup, &child))
+      break;
+    DWORD error = GetLastError();
+    if (attempt == 10 || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+      fprintf(stderr, "launch: cannot start %ls (error %lu)\n", argv[i + 1], error);
+      return 125;
+    }
+    Sleep(50 * attempt);
   }
   WaitForSingleObject(child.hProcess, INFINITE);
   DWORD status = 125;
