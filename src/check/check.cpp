@@ -16,6 +16,7 @@
 #include "expr/parse.h"
 #include "nonlinear/nonlinear.h"
 #include "output/numformat.h"
+#include "output/unitinput.h"
 #include "output/unitlist.h"
 #include "support/state.h"
 #include "support/status.h"
@@ -233,11 +234,9 @@ void checkunit(unitentry *unit)
   }
   status = normalizeunit(u.get());
   if (status != status_ok) {
-    printf("'%s' defined as '%s' irreducible: %s", unit->name,
-           unit->definition, statusmessage(status));
-    if (status == status_unknown_unit && unknownname)
-      printf(" '%s'", unknownname);
-    putchar('\n');
+    printf("'%s' defined as '%s' irreducible: ", unit->name,
+           unit->definition);
+    printstatus(status, nullptr);
     return;
   }
   localunit flipped;

@@ -74,13 +74,6 @@ std::string trimmed(const std::string &s)
   return s.substr(a, b - a + 1);
 }
 
-void writeunknown(int status)
-{
-  if (status == status_unknown_unit && unknownname)
-    printf(" '%s'", unknownname);
-  printf("\n");
-}
-
 }  // namespace
 
 int definevariable(char *input, int column)
@@ -143,11 +136,10 @@ int definevariable(char *input, int column)
   int position = 0;
   int status = parseexpr(&u, name.c_str(), &message, &position);
   if (status != status_ok) {
-    printf("Error in '%s': %s", name.c_str(), message ? message : statusmessage(status));
-    writeunknown(status);
+    printf("Error in '%s': ", name.c_str());
+    printstatus(status, message);
   } else if ((status = normalizeunit(&u)) != status_ok) {
-    printf("%s", statusmessage(status));
-    writeunknown(status);
+    printstatus(status, nullptr);
   }
   releasenames(&u);
   if (status != status_ok) {

@@ -58,13 +58,9 @@ void storeentry(listing *l, const char *name, const char *description)
 // quantity. Faulty texts do not conform; nothing is printed.
 int conformswith(const listing *l, const char *text)
 {
-  unitproduct u;
-  resetunit(&u);
-  int yes = 0;
-  if (parseexpr(&u, text, nullptr, nullptr) == 0 && normalizeunit(&u) == 0)
-    yes = conformableunits(l->have, &u);
-  releasenames(&u);
-  return yes;
+  localunit u;
+  return parseexpr(u.get(), text, nullptr, nullptr) == 0 &&
+         normalizeunit(u.get()) == 0 && conformableunits(l->have, u.get());
 }
 
 // Adds name when it qualifies: its text to evaluate conforms (conformable

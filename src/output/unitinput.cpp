@@ -14,6 +14,14 @@
 #include "support/status.h"
 #include "support/support.h"
 
+void printstatus(int status, const char *message)
+{
+  fputs(message ? message : statusmessage(status), stdout);
+  if (status == status_unknown_unit && unknownname)
+    printf(" '%s'", unknownname);
+  putchar('\n');
+}
+
 void printcaret(int column)
 {
   if (column < 0)
@@ -51,10 +59,7 @@ int processunitinput(unitproduct *u, char *text, int column)
         printcaret(column + (width < 0 ? static_cast<int>(cut) : width) - 1);
       }
     }
-    fputs(message ? message : statusmessage(err), stdout);
-    if (named)
-      printf(" '%s'", unknownname);
-    putchar('\n');
+    printstatus(err, message);
     if (column >= 0 && hintsallowed())
       printinputhints(text, err);
     return 1;
@@ -62,10 +67,7 @@ int processunitinput(unitproduct *u, char *text, int column)
   err = normalizeunit(u);
   if (err) {
     releasenames(u);  // a half-reduced quantity is of no further use
-    fputs(statusmessage(err), stdout);
-    if (err == status_unknown_unit && unknownname)
-      printf(" '%s'", unknownname);
-    putchar('\n');
+    printstatus(err, nullptr);
     if (column >= 0 && hintsallowed())
       printinputhints(text, err);
     return 1;

@@ -5,6 +5,11 @@
 
 #include "algebra/unitproduct.h"
 
+// The end of an error line on standard output: message, or the status
+// code's own message when message is null, then the name that reduction
+// could not resolve (" 'name'") for status_unknown_unit, then the line end.
+void printstatus(int status, const char *message);
+
 // column spaces, then "^", on standard output; nothing when column < 0.
 void printcaret(int column);
 

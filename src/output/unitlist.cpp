@@ -54,16 +54,6 @@ double roundtodecimals(double x, int k)
   return round(scaled) / scale;
 }
 
-// The error line of a failed element: parse message or status message, the
-// unknown name when known. Standard output only.
-void printelementerror(int status, const char *message)
-{
-  fputs(message, stdout);
-  if (status == status_unknown_unit && unknownname)
-    printf(" '%s'", unknownname);
-  putchar('\n');
-}
-
 // Space-only trim in place, returning the first kept character.
 char *trimblanks(char *s)
 {
@@ -231,8 +221,7 @@ int readlistelement(const listanswer &st, char *text, unitproduct *u)
       teeputchar('\n');
     if (!parsed)
       printf("Error in '%s': ", text);
-    printelementerror(status, parsed || !message ? statusmessage(status)
-                                                 : message);
+    printstatus(status, parsed ? nullptr : message);
     return 1;
   }
   // Counts are quotients by the element: a zero element has none.
