@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Makes the inputs of the benchmark suite under bench/out/ (never committed):
-the batch list of conversions in the three forms that Gorva, qalc and pint
-read, the pint scripts, and the synthetic databases of 2x, 4x and 8x the
+the batch lists of conversions (everyday units, and compound ones) in the
+three forms that Gorva, qalc and pint read, the pint scripts, and the synthetic databases of 2x, 4x and 8x the
 bundled one. Touches nothing outside the output folder it is given.
 
 The batch list is drawn with a fixed seed from a pool of units that all
@@ -61,33 +61,52 @@ POOL = {
 }
 
 
-def conversions(n, seed):
+# The compound batch: units defined through several others (a kWh is a
+# kilo of W hr, a W is J/s, a J is N m, ...), so that each conversion takes
+# many steps of reduction. Same layout as POOL.
+COMPOUND = {
+    "energy": (("J", "J", "J"), [
+        ("kWh", "kWh", "kWh"), ("MJ", "MJ", "MJ"), ("Wh", "Wh", "Wh"),
+        ("kJ", "kJ", "kJ"), ("J", "J", "J")]),
+    "pressure": (("Pa", "Pa", "Pa"), [
+        ("psi", "psi", "psi"), ("atm", "atm", "atm"), ("bar", "bar", "bar"),
+        ("kPa", "kPa", "kPa"), ("MPa", "MPa", "MPa")]),
+    "power": (("W", "W", "W"), [
+        ("hp", "hp", "hp"), ("kW", "kW", "kW"), ("W", "W", "W"),
+        ("MW", "MW", "MW")]),
+    "speed": (("m/s", "m/s", "m/s"), [
+        ("mph", "mph", "mph"), ("km/hour", "km/h", "km/hour"),
+        ("knot", "knot", "knot"), ("ft/s", "ft/s", "ft/s")]),
+}
+
+
+def conversions(n, seed, pool=POOL):
     """n conversions (value text, quantity, from index, to index)."""
     rng = random.Random(seed)
-    kinds = sorted(POOL)
+    kinds = sorted(pool)
     out = []
     for _ in range(n):
         kind = rng.choice(kinds)
-        units = POOL[kind][1]
+        units = pool[kind][1]
         a, b = rng.sample(range(len(units)), 2)
         value = "%.4g" % (10 ** rng.uniform(-2, 4))
         out.append((value, kind, a, b))
     return out
 
 
-def write_lists(out, items, stem):
+def write_lists(out, items, stem, pool=POOL):
     """The same conversions for each program; returns the file names."""
     gorva = os.path.join(out, stem + ".gorva.txt")
     qalc = os.path.join(out, stem + ".qalc.txt")
     pintlist = os.path.join(out, stem + ".pint.json")
     with open(gorva, "w") as g, open(qalc, "w") as q:
         for value, kind, a, b in items:
-            units = POOL[kind][1]
+            units = pool[kind][1]
             g.write("%s %s\n%s\n" % (value, units[a][0], units[b][0]))
             q.write("%s %s to %s\n" % (value, units[a][1], units[b][1]))
     with open(pintlist, "w") as p:
-        json.dump([["%s %s" % (value, POOL[kind][1][a][2]),
-                    POOL[kind][1][b][2]] for value, kind, a, b in items], p)
+        json.dump([["%s %s" % (value, pool[kind][1][a][2]),
+                    pool[kind][1][b][2]] for value, kind, a, b in items], p)
     return gorva, qalc, pintlist
 
 
@@ -184,11 +203,15 @@ def number(text):
 def validate(gorva, qalc, python):
     """Converts 1 of every pool unit to its base in all three programs;
     returns the list of disagreements (empty when the pool is sound)."""
+    bases = {k: POOL[k][0] for k in POOL}
     rows = [(kind, u) for kind in sorted(POOL) for u in POOL[kind][1]]
-    gin = "".join("1 %s\n%s\n" % (u[0], POOL[k][0][0]) for k, u in rows)
+    for kind in sorted(COMPOUND):
+        bases["compound " + kind] = COMPOUND[kind][0]
+        rows += [("compound " + kind, u) for u in COMPOUND[kind][1]]
+    gin = "".join("1 %s\n%s\n" % (u[0], bases[k][0]) for k, u in rows)
     g = subprocess.run([gorva, "-q", "-t"], input=gin, capture_output=True,
                        text=True).stdout.split("\n")
-    qin = "".join("1 %s to %s\n" % (u[1], POOL[k][0][1]) for k, u in rows)
+    qin = "".join("1 %s to %s\n" % (u[1], bases[k][1]) for k, u in rows)
     qpath = os.path.join(os.environ.get("TMPDIR", "/tmp"), "gorva-bench-q.txt")
     with open(qpath, "w") as f:
         f.write(qin)
@@ -196,7 +219,7 @@ def validate(gorva, qalc, python):
                        text=True).stdout.split("\n")
     script = ("import pint,sys\nu=pint.UnitRegistry()\n" +
               "".join("print('%%.10g' %% u.parse_expression('1 %s')"
-                      ".to('%s').magnitude)\n" % (u[2], POOL[k][0][2])
+                      ".to('%s').magnitude)\n" % (u[2], bases[k][2])
                       for k, u in rows))
     p = subprocess.run([python, "-c", script], capture_output=True,
                        text=True).stdout.split("\n")
@@ -224,6 +247,8 @@ def main():
             print("pool disagreement:", b, file=sys.stderr)
         sys.exit(1 if bad else 0)
     write_lists(args.out, conversions(BATCH, SEED), "batch")
+    write_lists(args.out, conversions(BATCH, SEED + 1, COMPOUND), "compound",
+                COMPOUND)
     with open(os.path.join(args.out, "pint_batch.py"), "w") as f:
         f.write(PINT_BATCH)
     with open(os.path.join(args.out, "pint_oneshot.py"), "w") as f:

@@ -29,6 +29,11 @@ namespace {
 // bundled one stays well below it.
 enum { maxmemoentries = 1 << 17 };
 
+// Store size (bytes) up to which the names that steps start from become
+// stable names: they are typed names, plural and prefixed forms included,
+// of which a long session could name many.
+constexpr size_t maxkeybytes = 1024 * 1024;
+
 // An entry's block: the record, then its name pointers, then its name's
 // text. The names it points at are stable names (algebra/names.h), which
 // outlive the entry: the records that took them from it may still hold them.
@@ -37,7 +42,7 @@ struct memoblock {
   memoentry entry;
 };
 
-static_assert(sizeof(memolink::entry) / sizeof(memolink::entry[0]) == parsemodes,
+static_assert(sizeof(stableinfo::entry) / sizeof(stableinfo::entry[0]) == parsemodes,
               "a stable name links one entry per parse mode");
 
 nameindex<memoentry> memoindex[parsemodes];  // by name, per parse mode
@@ -66,10 +71,13 @@ memoentry *newmemo(const char *name, int nnames)
 
 // Points a stable name's link at its entry of this mode; a link left from
 // a dropped memo is emptied first.
-void linkmemo(memolink *l, int mode, const memoentry *e)
+void linkmemo(stableinfo *l, int mode, const memoentry *e)
 {
-  if (l->epoch != memoepoch)
-    *l = memolink{memoepoch, {}};
+  if (l->epoch != memoepoch) {
+    l->epoch = memoepoch;
+    for (const memoentry *&x : l->entry)
+      x = nullptr;
+  }
   l->entry[mode] = e;
 }
 
@@ -80,7 +88,13 @@ void addmemo(const char *name, memoentry *e)
 {
   int mode = parsemode();
   memoindex[mode].add(e);
-  if (memolink *l = stablelink(name))
+  stableinfo *l = stablerecord(name);
+  // The name a step starts from becomes stable too, so that the lexer hands
+  // it out and the next lookup goes through the link; past maxkeybytes of
+  // store, a name typed once stays an owned copy found through the index.
+  if (!l && stablestoresize() < maxkeybytes)
+    l = stablerecord(stablename(name, strlen(name)));
+  if (l)
     linkmemo(l, mode, e);
 }
 
@@ -125,7 +139,7 @@ int memousable()
 #endif
 }
 
-const memoentry *findmemo(const char *name)
+const memoentry *findmemo(const char *name, int mode)
 {
   if (!memousable())
     return nullptr;
@@ -134,8 +148,7 @@ const memoentry *findmemo(const char *name)
     memogeneration = tablegeneration;
     return nullptr;
   }
-  int mode = parsemode();
-  memolink *l = stablelink(name);
+  stableinfo *l = stablerecord(name);
   if (l && l->epoch == memoepoch && l->entry[mode])
     return l->entry[mode];
   memoentry *e = memoindex[mode].find(name);

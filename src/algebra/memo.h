@@ -34,10 +34,11 @@ extern int memoactive;
 // means something else while it is bound).
 int memousable();
 
-// The entry for name under the current parse mode, or null when there is
-// none or the memo is not usable now. Drops every entry first when the
-// tables have changed since the memo was filled.
-const memoentry *findmemo(const char *name);
+// The entry for name under the parse mode now in force (parsemode(), which
+// the caller passes: it does not change while a product is reduced), or
+// null when there is none or the memo is not usable now. Drops every entry
+// first when the tables have changed since the memo was filled.
+const memoentry *findmemo(const char *name, int mode);
 
 // Remember that name is primitive, or that parsing its definition gave
 // value after holding at most poolneed parser records. Callers check

@@ -1,9 +1,10 @@
 // The store of stable unit names: texts carved from 64 KiB chunks that are
 // never freed while the program runs, and a hash index over them. Owns the
-// chunks, the index and the records of where the chunks lie. A name enters
-// when the reduction memo keeps a step that produces it, so the store holds
-// names of the database's definitions and their plural and prefixed parts:
-// its size is bounded by the database, not by the input.
+// chunks (stablechunks), the index and the free space of the newest chunk.
+// A name enters when the reduction memo keeps a step that produces it or
+// starts from it, so the store holds names of the database's definitions
+// and their plural and prefixed forms: its size is bounded by the database,
+// and the memo stops adding the names it starts from at 1 MiB.
 #include "algebra/names.h"
 
 #include <cstdint>
@@ -14,29 +15,24 @@
 #include "database/nameindex.h"
 #include "support/support.h"
 
+stablechunk *stablechunks = nullptr;
+int nstablechunks = 0;
+
 namespace {
 
 // One text of the store: its record (what the index points at) and then
 // its bytes, terminated, so that the record of a stable text lies just
 // before it.
 struct storedname {
-  char *name;     // the text just after this record
-  memolink link;  // the memo's entries for the name
+  char *name;       // the text just after this record
+  stableinfo info;  // what the memo and skip_dimensionless keep for it
 };
 
 enum : size_t { chunksize = 64 * 1024 };
 
-struct chunk {
-  char *begin;  // the chunk's block
-  char *end;    // one past its last byte
-};
-
-// The chunks in the order they were made. isstablename tests the newest
-// first: it holds the names that the memo made last.
-chunk *chunks = nullptr;
-int nchunks = 0;
 int chunkcapacity = 0;
 char *nextfree = nullptr;  // free space of the newest chunk
+size_t storesize = 0;      // bytes carved
 char *chunkend = nullptr;
 nameindex<storedname> storeindex;
 
@@ -55,19 +51,21 @@ storedname *carve(size_t n)
   size_t bytes = (sizeof(storedname) + n + 1 + align - 1) & ~(align - 1);
   if (!nextfree || static_cast<size_t>(chunkend - nextfree) < bytes) {
     size_t size = bytes > chunksize ? bytes : chunksize;
-    if (nchunks == chunkcapacity) {
+    if (nstablechunks == chunkcapacity) {
       chunkcapacity = chunkcapacity ? 2 * chunkcapacity : 8;
-      chunks = static_cast<chunk *>(
-          reallocmem(chunks, static_cast<size_t>(chunkcapacity) * sizeof *chunks,
-                     "(stablename)"));
+      stablechunks = static_cast<stablechunk *>(reallocmem(
+          stablechunks, static_cast<size_t>(chunkcapacity) * sizeof *stablechunks,
+          "(stablename)"));
     }
     char *block = static_cast<char *>(allocmem(size, "(stablename)"));
-    chunks[nchunks++] = {block, block + size};
+    stablechunks[nstablechunks++] = {reinterpret_cast<uintptr_t>(block),
+                                     reinterpret_cast<uintptr_t>(block + size)};
     nextfree = block;
     chunkend = block + size;
   }
   storedname *r = reinterpret_cast<storedname *>(nextfree);
   nextfree += bytes;
+  storesize += bytes;
   return r;
 }
 
@@ -90,6 +88,11 @@ char *lookup(const char *s, size_t n, unsigned h)
 
 }  // namespace
 
+size_t stablestoresize()
+{
+  return storesize;
+}
+
 char *findstablename(const char *s, size_t n)
 {
   return lookup(s, n, hashof(s, n));
@@ -102,30 +105,18 @@ char *stablename(const char *s, size_t n)
     return found;
   storedname *r = carve(n);
   r->name = reinterpret_cast<char *>(r + 1);
-  r->link = memolink{};
+  r->info = stableinfo{};
   memcpy(r->name, s, n);
   r->name[n] = 0;
   storeindex.add(r, h);
   return r->name;
 }
 
-int isstablename(const char *s)
-{
-  // Compared as integers: the chunks are distinct blocks, and ordering
-  // pointers into different ones is not defined for the pointers themselves.
-  uintptr_t p = reinterpret_cast<uintptr_t>(s);
-  for (int i = nchunks - 1; i >= 0; i--)
-    if (p >= reinterpret_cast<uintptr_t>(chunks[i].begin) &&
-        p < reinterpret_cast<uintptr_t>(chunks[i].end))
-      return 1;
-  return 0;
-}
-
-memolink *stablelink(const char *s)
+stableinfo *stablerecord(const char *s)
 {
   if (!isstablename(s))
     return nullptr;
-  return &(reinterpret_cast<storedname *>(const_cast<char *>(s)) - 1)->link;
+  return &(reinterpret_cast<storedname *>(const_cast<char *>(s)) - 1)->info;
 }
 
 void freename(char *s)
@@ -144,12 +135,13 @@ char *copyname(char *s, const char *caller)
 void resetnames()
 {
   storeindex.clear();
-  for (int i = 0; i < nchunks; i++)
-    free(chunks[i].begin);
-  free(chunks);
-  chunks = nullptr;
-  nchunks = 0;
+  for (int i = 0; i < nstablechunks; i++)
+    free(reinterpret_cast<void *>(stablechunks[i].begin));
+  free(stablechunks);
+  stablechunks = nullptr;
+  nstablechunks = 0;
   chunkcapacity = 0;
   nextfree = nullptr;
   chunkend = nullptr;
+  storesize = 0;
 }

@@ -1,21 +1,46 @@
 // Stable unit names: one copy of each name text that the reduction memo
 // hands out, kept for the whole run, so that a quantity can hold a pointer
-// to it instead of a copy of its own. Owns the store of those texts.
+// to it instead of a copy of its own. Owns the store of those texts
+// (stablechunks, nstablechunks; defined in names.cpp).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 
 // The stable copy of the name of n bytes at s (no terminator needed),
 // made on first use. Never null; out of memory is fatal. The text lives
 // until resetnames(), which only tests call.
 char *stablename(const char *s, size_t n);
 
+// Bytes the store has taken so far.
+size_t stablestoresize();
+
 // The stable copy of the name of n bytes at s if there is one, else null.
 char *findstablename(const char *s, size_t n);
 
+// The blocks the stable texts are carved from, oldest first; written only
+// by stablename and resetnames. Inline readers below test every name a
+// record frees or copies against them.
+struct stablechunk {
+  uintptr_t begin;  // first byte of the block
+  uintptr_t end;    // one past its last byte
+};
+extern stablechunk *stablechunks;
+extern int nstablechunks;
+
 // 1 when s is a text of the store. A record never frees such a name and
 // copies it by pointer (algebra/unitproduct.h); nullname is not one.
-int isstablename(const char *s);
+// Compared as integers: ordering pointers into different blocks is not
+// defined for the pointers themselves.
+inline int isstablename(const char *s)
+{
+  uintptr_t p = reinterpret_cast<uintptr_t>(s);
+  for (int i = nstablechunks - 1; i >= 0; i--)
+    if (p - stablechunks[i].begin < stablechunks[i].end - stablechunks[i].begin)
+      return 1;
+  return 0;
+}
 
 // A slot's name freed as its record's owner would: nothing for nullname
 // or a stable name, free() for any other.
@@ -25,16 +50,21 @@ void freename(char *s);
 // message).
 char *copyname(char *s, const char *caller);
 
-// Where the reduction memo finds its entries for a stable name without a
-// hash: one per parse mode, valid while epoch is the memo's own
-// (algebra/memo.cpp writes and reads it; the store only keeps it).
+// What is kept beside a stable text for the code that meets it most: the
+// reduction memo's entries for the name, one per parse mode, valid while
+// epoch is the memo's own (algebra/memo.cpp writes and reads them); and
+// whether the unit table holds the name as a dimensionless primitive,
+// valid while dimgeneration is tablegeneration + 1 (skip_dimensionless).
+// The store only keeps these fields.
 struct memoentry;
-struct memolink {
+struct stableinfo {
   unsigned long epoch;
   const memoentry *entry[4];
+  unsigned long dimgeneration;
+  int dimensionless;
 };
-// The link of s, or null when s is not a stable name.
-memolink *stablelink(const char *s);
+// The record of s, or null when s is not a stable name.
+stableinfo *stablerecord(const char *s);
 
 // Frees the store; for tests. No record may hold a stable name then.
 void resetnames();

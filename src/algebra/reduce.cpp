@@ -180,6 +180,7 @@ int reduceproduct(unitproduct *u, int list)
   char **names = list ? u->denominator : u->numerator;
   int result = 2;
   int steps = 0;
+  int mode = parsemode();
   for (char **slot = names; *slot; slot++) {
     while (**slot) {
       if (++steps > maxreducesteps)
@@ -187,7 +188,7 @@ int reduceproduct(unitproduct *u, int list)
       if (!countwork())
         return 4;  // normalizeunit turns it into status_work_limit
       char *name = *slot;
-      const memoentry *m = findmemo(name);
+      const memoentry *m = findmemo(name, mode);
       if (m && !m->primitive && poolcount + m->poolneed > maxpoolrecords)
         m = nullptr;  // the parse would run out of records: let it fail
       if (m) {

@@ -96,8 +96,18 @@ int skip_dimensionless(const char *name)
 {
   if (!name)
     return 0;
+  // Conversions ask this of every name of both quantities, often several
+  // times: a stable name keeps the answer until the tables change.
+  stableinfo *info = stablerecord(name);
+  if (info && info->dimgeneration == tablegeneration + 1)
+    return info->dimensionless;
   unitentry *u = findunit(name);
-  return u && strcmp(u->definition, "!dimensionless") == 0;
+  int yes = u && strcmp(u->definition, "!dimensionless") == 0;
+  if (info) {
+    info->dimensionless = yes;
+    info->dimgeneration = tablegeneration + 1;
+  }
+  return yes;
 }
 
 int skip_primitive(const char *name)
@@ -472,6 +482,8 @@ int unitpow(unitproduct *base, unitproduct *exponent)
 
 int namecmp(const char *a, const char *b)
 {
+  if (a == b)  // a stable name is one text wherever it stands
+    return 0;
   return strcmp(a, b);  // strcmp compares bytes as unsigned char
 }
 
@@ -496,7 +508,7 @@ int comparelists(char *const *a, char *const *b, ignorepredicate ignore)
     } else if (iy) {
       b++;
     } else {
-      if (strcmp(x, y) != 0)
+      if (x != y && strcmp(x, y) != 0)  // a stable name is one pointer
         return 1;
       a++;
       b++;

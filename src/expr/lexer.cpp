@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "algebra/names.h"
 #include "database/tables.h"
 #include "expr/lexer.h"
 #include "expr/parse.h"
@@ -159,13 +160,20 @@ int lexunitname(YYSTYPE *value, const char *run, size_t n, char *name)
     free(name);
     return TOK_POOLFULL;
   }
-  if (name)
+  // A name the reduction memo has met is taken as its stable text, shared
+  // instead of copied (algebra/names.h); any other gets a copy of its own.
+  char *stable = findstablename(run, namelength);
+  if (stable) {
+    free(name);
+    name = stable;
+  } else if (name) {
     name[namelength] = '\0';
-  else
+  } else {
     name = dupnstr(run, namelength, "(yylex)");
+  }
   u->numerator[0] = name;
   for (int i = 1; i < count; i++)
-    u->numerator[i] = dupnstr(run, namelength, "(yylex)");
+    u->numerator[i] = stable ? stable : dupnstr(run, namelength, "(yylex)");
   u->numerator[count] = nullptr;
   value->unit = u;
   return TOK_UNIT;

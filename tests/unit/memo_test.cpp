@@ -74,11 +74,11 @@ class Memo : public testsupport::fixturesuite<memofixture> {
 TEST_F(Memo, KeepsSuccessesOnly)
 {
   EXPECT_EQ(reduced("twice"), "0x1p+1 m");
-  ASSERT_NE(findmemo("twice"), nullptr);
-  EXPECT_STREQ(findmemo("twice")->numerator[0], "m");
-  EXPECT_EQ(findmemo("twice")->numerator[1], nullptr);
-  ASSERT_NE(findmemo("m"), nullptr);
-  EXPECT_TRUE(findmemo("m")->primitive);
+  ASSERT_NE(findmemo("twice", parsemode()), nullptr);
+  EXPECT_STREQ(findmemo("twice", parsemode())->numerator[0], "m");
+  EXPECT_EQ(findmemo("twice", parsemode())->numerator[1], nullptr);
+  ASSERT_NE(findmemo("m", parsemode()), nullptr);
+  EXPECT_TRUE(findmemo("m", parsemode())->primitive);
   // An unknown name and a definition that does not parse: nothing kept,
   // the error and its name come every time. (The step from usesmissing to
   // its definition succeeded, and is kept; the step that fails is not.)
@@ -86,8 +86,8 @@ TEST_F(Memo, KeepsSuccessesOnly)
     EXPECT_EQ(reduced("usesmissing"), "status " + std::to_string(status_unknown_unit) + " nosuch");
     EXPECT_EQ(reduced("broken"), "status " + std::to_string(status_reduce));
   }
-  EXPECT_EQ(findmemo("nosuch"), nullptr);
-  EXPECT_EQ(findmemo("broken"), nullptr);
+  EXPECT_EQ(findmemo("nosuch", parsemode()), nullptr);
+  EXPECT_EQ(findmemo("broken", parsemode()), nullptr);
 }
 #endif
 
