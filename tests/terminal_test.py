@@ -15,7 +15,9 @@ Run 7 lists exactly as many derar as the terminal has rows, which must not
 start the pager, and then one row fewer, which must. Runs 8 to 11 show the
 hints after a failed or surprising conversion: each kind at a terminal, not
 in the log, none with GORVA_HINTS=0 or in a one-shot run, and on the
-bundled database.
+bundled database. Run 12 shows a listing through a pager that waits:
+Ctrl+C there ends only the pager, and the hang-up of closing the pane,
+which the pager gets too, still saves the history once the pager has gone.
 
 Each run gets its own tmux server (its socket in the temporary folder), a
 temporary HOME and the fixture database; every wait polls capture-pane
@@ -433,6 +435,36 @@ def bundledrun(pane):
     check(status == "0", "the bundled run ended with status %r" % status, pane)
 
 
+def signalpagerrun(pane, histfile):
+    pane.run("resize-window", "-t", "t", "-y", str(PAGERUNITS - 1))
+    pane.wait(lambda s: ttyrows(pane) == PAGERUNITS - 1, "a terminal of fewer rows")
+    pane.waitprompt("You have:")
+    pane.text("2 pagerunita")
+    pane.keys("Enter")
+    pane.waitprompt("You want:")
+    pane.text("meter")
+    pane.keys("Enter")
+    pane.waitfor("* 2")
+    pane.waitprompt("You have:")
+    pane.text("search pagerunit")
+    pane.keys("Enter")
+    pane.waitfor("PAGER WAITING")
+    pane.keys("C-c")
+    # The program is still there: its prompt comes back after the echoed ^C.
+    pane.wait(lambda shown: [l.rstrip() for l in shown.splitlines() if l.strip()][-1]
+              .endswith("You have:"), "the prompt after Ctrl+C in the pager")
+    pane.text("search pager")
+    pane.keys("Enter")
+    pane.waitfor("PAGER WAITING", 2)
+    pane.run("kill-pane", "-t", "t")
+    end = time.monotonic() + TIMEOUT
+    want = ["2 pagerunita", "meter", "search pagerunit", "search pager"]
+    while not (os.path.exists(histfile) and historylines(histfile)[-4:] == want):
+        check(time.monotonic() < end, "the hang-up in the pager did not save the history: %r"
+              % (historylines(histfile) if os.path.exists(histfile) else None))
+        time.sleep(POLL)
+
+
 def historylines(path):
     """The lines of a history file, with the octal escapes that libedit
     writes (\\040 for a blank) decoded; its header line is dropped."""
@@ -493,6 +525,10 @@ def main():
     with open(full, "w", encoding="utf-8") as f:
         f.write(before)
     name = os.path.basename(program)
+    waitingpager = os.path.join(work, "waitingpager.sh")
+    with open(waitingpager, "w", encoding="utf-8") as f:
+        f.write("echo PAGER WAITING\nwhile :; do sleep 0.05; done\n")
+    pagerhistory = os.path.join(work, "pager_history")
     # Each run: title, extra arguments, history file, shell text before the
     # program, the test, the standard error expected, and maybe the keyword
     # arguments of command(): a pager, environment settings, another
@@ -524,6 +560,8 @@ def main():
          {"database": hintsdb}),
         ("run 11: hints on the bundled database", [], "", "", bundledrun, "",
          {"database": None}),
+        ("run 12: Ctrl+C and a hang-up in a pager", ["-f", pagerdb], pagerhistory, "",
+         lambda p: signalpagerrun(p, pagerhistory), "", {"pager": "sh " + waitingpager}),
     ]
     for n, (title, extra, hist, shell, body, expected, *more) in enumerate(runs):
         options = dict(more[0]) if more else {}

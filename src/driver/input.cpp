@@ -17,6 +17,7 @@
 #include "platform/console.h"
 #include "platform/lineedit.h"
 #include "platform/paths.h"
+#include "support/signalhold.h"
 #include "support/status.h"
 #include "support/support.h"
 
@@ -121,12 +122,18 @@ int readeditedline(inputline *line, const char *prompt)
 // silently.
 void flushlog()
 {
-  if (!startup.logfile || fflush(startup.logfile) == 0)
+  if (!startup.logfile)
     return;
-  int e = errno;
-  FILE *f = startup.logfile;
-  startup.logfile = nullptr;
-  fclose(f);
+  int e;
+  {
+    signalhold hold;
+    if (fflush(startup.logfile) == 0)
+      return;
+    e = errno;
+    FILE *f = startup.logfile;
+    startup.logfile = nullptr;
+    fclose(f);
+  }
   fprintf(errorout(), "%s: cannot write to log file '%s'.  %s\n", startup.progname,
           logfilename, strerror(e));
   exit(1);
@@ -229,6 +236,7 @@ void closelog()
 {
   if (!startup.logfile)
     return;
+  signalhold hold;
   FILE *f = startup.logfile;
   startup.logfile = nullptr;
   fputc('\n', f);
@@ -237,11 +245,21 @@ void closelog()
 
 void signalhandler(int signum)
 {
-  // Only the history file (when the flow is blocked in the editor's read)
+  // Inside a log write (or while the pager runs) the signal waits for the
+  // hold to end: the handler would write the log's buffer a second time.
+  if (deferheldsignal(signum))
+    return;
+  // Only the history file (when the flow is blocked in the editor's read,
+  // or the held signal is raised again where the main flow holds no lock)
   // and the log are touched: the main flow may be anywhere, blocked in a
-  // read or in the middle of writing standard output.
-  lineeditsignalsave();
-  closelog();
+  // read or in the middle of writing standard output. The log is flushed,
+  // not closed: closing frees its buffer, and the allocator may be mid-call.
+  lineeditsignalsave(signalsafepoint);
+  if (FILE *f = startup.logfile) {
+    startup.logfile = nullptr;
+    fputc('\n', f);
+    fflush(f);
+  }
   signal(signum, SIG_DFL);
   raise(signum);
 }

@@ -58,12 +58,10 @@ funcentry *findshownfunction(char *input, int *inverse)
 // The log line of an accepted have input.
 void logfrom(const char *input, const char *comment)
 {
-  if (!startup.logfile)
-    return;
   if (comment)
-    fprintf(startup.logfile, "%s%s\t#%s\n", "From: ", input, comment);
+    logprintf("%s%s\t#%s\n", "From: ", input, comment);
   else
-    fprintf(startup.logfile, "%s%s\n", "From: ", input);
+    logprintf("%s%s\n", "From: ", input);
 }
 
 // The log line of an accepted want input: blank runs written as one blank.
@@ -71,13 +69,14 @@ void logto(const char *input, const char *comment)
 {
   if (!startup.logfile)
     return;
-  fputs("To:   ", startup.logfile);
+  std::string line = "To:   ";
   for (const char *s = input; *s; s++)
     if (*s != ' ' || s[1] != ' ')
-      fputc(*s, startup.logfile);
+      line += *s;
   if (comment)
-    fprintf(startup.logfile, "\t#%s", comment);
-  fputc('\n', startup.logfile);
+    logprintf("%s\t#%s\n", line.c_str(), comment);
+  else
+    logprintf("%s\n", line.c_str());
 }
 
 // Makes the input the start of its buffer, so that replacealias can rewrite
@@ -98,7 +97,7 @@ void wantstage(inputline *have, inputline *want)
     readinputline(want, prompts.wantprompt);
     int commentline = 0;
     if (startup.logfile && want->comment && !*want->input) {
-      fprintf(startup.logfile, "#%s\n", want->comment);
+      logprintf("#%s\n", want->comment);
       commentline = 1;
     }
     if (ishelpcommand(want->input, &haveunit)) {
@@ -162,7 +161,7 @@ void runinteractive()
     readinputline(&have, prompts.haveprompt);
     char *input = have.input;
     if (startup.logfile && have.comment && !*input)
-      fprintf(startup.logfile, "#%s\n", have.comment);
+      logprintf("#%s\n", have.comment);
     if (!*input)
       continue;
     if (ishelpcommand(input, nullptr))

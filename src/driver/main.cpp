@@ -25,6 +25,7 @@
 #include "platform/locale.h"
 #include "platform/paths.h"
 #include "platform/signals.h"
+#include "support/signalhold.h"
 #include "support/status.h"
 #include "support/support.h"
 
@@ -56,6 +57,7 @@ void openlog()
     exit(1);
   }
   time_t now = time(nullptr);
+  signalhold hold;
   fprintf(startup.logfile, "### Log started %s \n", ctime(&now));
   // The header goes out at once, so a log that cannot be written (a full
   // disk) is refused here rather than lost silently.

@@ -371,8 +371,7 @@ int issetting(char *input, const char *comment, promptsrecord *p)
     listsettings();
     return 1;
   }
-  if (startup.logfile)
-    fprintf(startup.logfile, "%s\n", text.c_str());
+  logprintf("%s\n", text.c_str());
   if (text[3] != ' ') {
     fprintf(errorout(), "invalid command (%s)\n", text.c_str());
     return -1;

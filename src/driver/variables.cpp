@@ -126,8 +126,7 @@ int definevariable(char *input, int column)
     return 1;
   }
   if (evaluated) {
-    if (startup.logfile)
-      fprintf(startup.logfile, "Var:  %s\n", whole.c_str());
+    logprintf("Var:  %s\n", whole.c_str());
     return 1;
   }
 
@@ -148,7 +147,6 @@ int definevariable(char *input, int column)
               1, 1);
     return 1;
   }
-  if (startup.logfile)
-    fprintf(startup.logfile, "Var:  %s\n", whole.c_str());
+  logprintf("Var:  %s\n", whole.c_str());
   return 1;
 }

@@ -328,9 +328,9 @@ void lineeditsave()
 #endif
 }
 
-void lineeditsignalsave()
+void lineeditsignalsave(int safe)
 {
-  if (inread)
+  if (inread || safe)
     lineeditsave();
 }
 

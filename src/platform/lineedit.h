@@ -48,9 +48,10 @@ void lineeditremember(const std::string &line);
 void lineeditsave();
 
 // For a signal handler: writes the history file when the program is blocked
-// in the editor's read, where nothing else holds the allocator or stdio;
-// elsewhere it does nothing rather than risk a deadlock.
-void lineeditsignalsave();
+// in the editor's read, or when safe is 1 (the caller knows that the main
+// flow holds no lock of the allocator or stdio); elsewhere it does nothing
+// rather than risk a deadlock.
+void lineeditsignalsave(int safe);
 
 // Forgets the history in memory and the editing decision; for tests.
 void resetlineedit();

@@ -18,6 +18,7 @@
 #endif
 
 #include "platform/console.h"
+#include "support/signalhold.h"
 #include "support/state.h"
 #include "support/support.h"
 
@@ -26,7 +27,13 @@ namespace {
 // The SIGPIPE action before the open pager: a pager quit early must not end
 // the program, so the pipe's writes just fail until closepager restores it.
 void (*savedpipeaction)(int) = SIG_DFL;
+// The quit action before the open pager (ignored meanwhile, as interrupt).
+void (*savedquitaction)(int) = SIG_DFL;
 #endif
+// The interrupt action before the open pager: Ctrl+C reaches the pager and
+// this program alike, and must end only the pager, which then returns to
+// the prompt; the program waits for it in closepager.
+void (*savedintaction)(int) = SIG_DFL;
 
 // A file name beginning with '-' (from the file option or an include)
 // would read as an option of the pager: it gets a leading "./".
@@ -58,9 +65,16 @@ FILE *openpager(int lines)
     fprintf(stderr, "%s\n", strerror(errno));
     return stdout;
   }
+  // The child has its own actions by now. A hang-up or termination while
+  // the pager runs is held until the pager has ended (closepager): the
+  // pager is never left without its parent, and the handler then runs
+  // where it may save the history.
+  savedintaction = signal(SIGINT, SIG_IGN);
 #ifndef _WIN32
   savedpipeaction = signal(SIGPIPE, SIG_IGN);
+  savedquitaction = signal(SIGQUIT, SIG_IGN);
 #endif
+  holdsignals();
   return pipe;
 }
 
@@ -73,7 +87,10 @@ void closepager(FILE *stream)
 #else
   pclose(stream);
   signal(SIGPIPE, savedpipeaction);
+  signal(SIGQUIT, savedquitaction);
 #endif
+  signal(SIGINT, savedintaction);
+  releasesignals();
 }
 
 void appendwindowsargument(std::string *line, const char *arg)
@@ -239,6 +256,9 @@ int runpager(int line, const char *file)
   fflush(stdout);
   fflush(stderr);
   int result = -1;
+  // A hang-up or termination meanwhile waits for the pager to end (see
+  // openpager).
+  signalhold hold;
   pid_t pid = fork();
   if (pid == 0) {
     sigaction(SIGINT, &oldint, nullptr);  // a handler becomes the default
@@ -256,6 +276,6 @@ int runpager(int line, const char *file)
   }
   sigaction(SIGINT, &oldint, nullptr);
   sigaction(SIGQUIT, &oldquit, nullptr);
-  return result;
+  return result;  // the hold ends here, after the actions are back
 }
 #endif

@@ -12,8 +12,11 @@
 // reported on standard error ("%s: can't run pager '%s--'" and the error
 // text) and standard output is used.
 FILE *openpager(int lines);
-// Closes what openpager returned, waiting for the pager; standard output is
-// left open.
+// While the pager pipe is open, the interrupt and quit signals are ignored
+// (they are the pager's) and the end signals held (support/signalhold.h).
+// Closes what openpager returned, waiting for the pager, and puts the
+// signals back: one that came meanwhile ends the run now. Standard output
+// is left open.
 void closepager(FILE *stream);
 
 // Runs the pager on file at "+line" and waits for it, with the interrupt

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "support/signalhold.h"
 #include "support/state.h"
 
 namespace {
@@ -28,6 +29,7 @@ int teeprintf(const char *format, ...)
   int n = vprintf(format, args);
   va_end(args);
   if (startup.logfile) {
+    signalhold hold;
     va_start(args, format);
     n = vfprintf(startup.logfile, format, args);
     va_end(args);
@@ -35,18 +37,33 @@ int teeprintf(const char *format, ...)
   return n;
 }
 
+void logprintf(const char *format, ...)
+{
+  if (!startup.logfile)
+    return;
+  signalhold hold;
+  va_list args;
+  va_start(args, format);
+  vfprintf(startup.logfile, format, args);
+  va_end(args);
+}
+
 void teeputchar(char c)
 {
   putchar(c);
-  if (startup.logfile)
+  if (startup.logfile) {
+    signalhold hold;
     putc(c, startup.logfile);
+  }
 }
 
 void teeputs(const char *s)
 {
   fputs(s, stdout);
-  if (startup.logfile)
+  if (startup.logfile) {
+    signalhold hold;
     fputs(s, startup.logfile);
+  }
 }
 
 void *allocmem(size_t size, const char *caller)

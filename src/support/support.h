@@ -7,9 +7,14 @@
 #include <cstddef>
 #include <cstdio>
 
+// The three writers hold the end signals while they write to the log
+// (support/signalhold.h).
 // printf to standard output, then the same text to the log file when it is
 // open. Returns the character count of the last write.
 int teeprintf(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// printf to the log file alone, when it is open (the lines of the inputs);
+// holds the end signals meanwhile.
+void logprintf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // One character to standard output, then to the log file when it is open.
 void teeputchar(char c);
 // A text (no line end added) to standard output, then to the log file.
