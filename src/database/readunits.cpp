@@ -971,8 +971,8 @@ int readunits(const char *path, FILE *errfile, int *unitcount,
     fclose(file);
     fileerror(errfile,
               "Unable to read derar file '%s': not a definitions file (a NUL "
-              "byte in its first %zu bytes)\n",
-              path, binaryprobe);
+              "byte in its first %d bytes)\n",
+              path, static_cast<int>(binaryprobe));
     return status_cannot_open;
   }
 
