@@ -28,6 +28,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# The C++ runtime makes printf mingw-w64's own C99 one (%zu, two-digit
+# exponents, as glibc), but GCC still checks printf formats against msvcrt's
+# (no %zu). The Linux build checks every format; here the check would only
+# report what works.
+set(CMAKE_C_FLAGS_INIT "-Wno-format")
+set(CMAKE_CXX_FLAGS_INIT "-Wno-format")
+
 # One self-contained gorva.exe: the C, C++ and threads runtimes are linked in,
 # so it runs with no DLL beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")

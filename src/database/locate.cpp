@@ -89,6 +89,11 @@ FILE *openunlessdir(const char *path, const char *)
 
 char *findprogrampath(const char *argv0)
 {
+  return findprogrampath(argv0, programsuffix);
+}
+
+char *findprogrampath(const char *argv0, const char *suffix)
+{
   const char *rest = argv0;
   if (((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z')) && rest[1] == ':')
     rest += 2;  // a drive prefix
@@ -100,10 +105,10 @@ char *findprogrampath(const char *argv0)
   // Each entry gives a candidate: the entry, a separator unless the entry
   // is empty, and the name. Where programs carry a suffix (".exe"), a name
   // given without it is tried with it too.
-  size_t suffixlength = strlen(programsuffix);
+  size_t suffixlength = strlen(suffix);
   size_t namelength = strlen(argv0);
   bool hassuffix = suffixlength > 0 && namelength >= suffixlength &&
-                   strcasecmp(argv0 + namelength - suffixlength, programsuffix) == 0;
+                   strcasecmp(argv0 + namelength - suffixlength, suffix) == 0;
   for (const char *p = path;;) {
     const char *end = strchr(p, pathlistseparator);
     size_t n = end ? static_cast<size_t>(end - p) : strlen(p);
@@ -114,7 +119,7 @@ char *findprogrampath(const char *argv0)
     if (canopen(candidate.c_str(), "r"))
       return dupstr(candidate.c_str(), "(getprogdir)");
     if (suffixlength > 0 && !hassuffix) {
-      candidate += programsuffix;
+      candidate += suffix;
       if (canopen(candidate.c_str(), "r"))
         return dupstr(candidate.c_str(), "(getprogdir)");
     }

@@ -21,6 +21,10 @@ char *getprogdir(const char *argv0, char **fullpath);
 // itself when it holds a separator, else the first PATH entry holding it.
 // A new text, or null when PATH is unset or empty or no entry has the program.
 char *findprogrampath(const char *argv0);
+// The same with the suffix that programs carry given ("" for none, ".exe"
+// where a bare name is tried with it too); findprogrampath passes the
+// platform's programsuffix.
+char *findprogrampath(const char *argv0, const char *suffix);
 char *findunitsfile(int mode);
 char *findhome(char **errortext);
 char *personalfile(const char *envname, const char *filename, int quiet,

@@ -173,6 +173,26 @@ TEST_F(LocateTest, ProgramPathFallbackThroughPath)
   EXPECT_EQ(take(findprogrampath("here")), "here");
 }
 
+// Where programs carry a suffix (Windows: ".exe"), a bare name is tried
+// with it in each PATH entry, in order, after the name as it stands; a name
+// that already ends in it (any case) is not tried again.
+TEST_F(LocateTest, ProgramPathFallbackTriesTheSuffix)
+{
+  fs::create_directories(dir / "a");
+  fs::create_directories(dir / "b");
+  fs::create_directories(dir / "c");
+  writefile(dir / "b" / "prog.exe", "");
+  writefile(dir / "c" / "prog", "");
+  writefile(dir / "c" / "TOOL.EXE", "");
+  setenv("PATH", (path("a") + ":" + path("b") + ":" + path("c")).c_str(), 1);
+  EXPECT_EQ(take(findprogrampath("prog", ".exe")), path("b") + "/prog.exe");
+  EXPECT_EQ(take(findprogrampath("prog", "")), path("c") + "/prog");
+  EXPECT_EQ(take(findprogrampath("prog.exe", ".exe")), path("b") + "/prog.exe");
+  EXPECT_EQ(findprogrampath("TOOL.exe.exe", ".exe"), nullptr);
+  EXPECT_EQ(findprogrampath("TOOL.EXE.x", ".exe"), nullptr);
+  EXPECT_EQ(take(findprogrampath("TOOL", ".EXE")), path("c") + "/TOOL.EXE");
+}
+
 TEST_F(LocateTest, HomeDirectoryChoices)
 {
   char *err = nullptr;
