@@ -1,6 +1,7 @@
 #!/bin/sh
 # Checks the Windows zip of Gorva as a user would unpack it: gorva.exe in
-# bin\, the database and locale map in share\gorva\, README and LICENSE;
+# bin\, the database and locale map in share\gorva\, README, LICENSE and
+# the manual page (as text or HTML) of the version in CMakeLists.txt;
 # then, when Wine is installed, the unpacked program runs from an empty
 # folder on the database it ships and says the version of project() in
 # CMakeLists.txt. Without Wine only the contents are checked, and it says so.
@@ -30,6 +31,11 @@ for f in bin/gorva.exe share/gorva/definitions.gorva share/gorva/locale_map.txt;
   [ -f "$top/$f" ] || fail "the zip has no $f"
 done
 ls "$top" | grep -qi '^readme' || fail "the zip has no README"
+# The manual page goes along as text (or HTML) and names the same version.
+man=$(grep -l 'GORVA(1)' "$top"/* 2>/dev/null | head -n 1) || true
+[ -n "$man" ] || fail "the zip has no manual page (a file with GORVA(1) in its top folder)"
+tr -d '\r' <"$man" | grep -q "Gorva $version" \
+  || fail "the manual page $(basename "$man") in the zip does not say Gorva $version"
 ls "$top" | grep -qi '^licen[cs]e' || fail "the zip has no LICENSE"
 
 if ! command -v wine >/dev/null 2>&1; then
