@@ -178,15 +178,15 @@ const char *lookupunit(const char *name, int prefixesallowed)
 int reduceproduct(unitproduct *u, int list)
 {
   char **names = list ? u->denominator : u->numerator;
-  int result = 2;
+  int result = reduce_nothing;
   int steps = 0;
   int mode = parsemode();
   for (char **slot = names; *slot; slot++) {
     while (**slot) {
       if (++steps > maxreducesteps)
-        return 8;
+        return reduce_steplimit;
       if (!countwork())
-        return 4;  // normalizeunit turns it into status_work_limit
+        return reduce_error;  // normalizeunit turns it into status_work_limit
       char *name = *slot;
       const memoentry *m = findmemo(name, mode);
       if (m && !m->primitive && poolcount + m->poolneed > maxpoolrecords)
@@ -197,15 +197,15 @@ int reduceproduct(unitproduct *u, int list)
         *slot = nullname;
         freename(name);
         if (applymemo(u, list, m) != status_ok)
-          return 4;
-        result = 1;
+          return reduce_error;
+        result = reduce_replaced;
         continue;
       }
       const char *text = lookupunit(name, 1);
       if (!text) {
         if (!unknownname)
           unknownname = dupstr(name, "(reduceproduct)");
-        return 4;
+        return reduce_error;
       }
       if (strchr(text, '!')) {
         if (memousable())
@@ -221,13 +221,13 @@ int reduceproduct(unitproduct *u, int list)
         memovalue(name, &local, poolneed);
       freename(name);
       if (st != status_ok)
-        return 4;
+        return reduce_error;
       // A name of the denominator brings its value in upside down.
       st = list == 0 ? unitmul(u, &local) : unitdiv(u, &local);
       releasenames(&local);
       if (st != status_ok)
-        return 4;
-      result = 1;
+        return reduce_error;
+      result = reduce_replaced;
     }
   }
   return result;
@@ -239,13 +239,13 @@ int reducenames(unitproduct *u)
   unknownname = nullptr;
   for (int pass = 0; pass < maxreducepasses; pass++) {
     int r = reduceproduct(u, 0);
-    if (!(r & 4))
+    if (!(r & reduce_error))
       r |= reduceproduct(u, 1);
-    if (r & 4)
+    if (r & reduce_error)
       return unknownname ? status_unknown_unit : status_reduce;
-    if (r & 8)
+    if (r & reduce_steplimit)
       return status_circular;
-    if (!(r & 1))
+    if (!(r & reduce_replaced))
       return status_ok;
   }
   return status_circular;

@@ -19,8 +19,16 @@ extern int lookupbuffersize;  // capacity of lookupbuffer in bytes
 // the next lookupunit call.
 const char *lookupunit(const char *name, int prefixesallowed);
 
-// Reduces one list (0 numerator, 1 denominator): 1 replaced, 2 nothing to
-// replace, 4 error, 8 step limit reached.
+// What one pass of reduceproduct over a list did: bits that reducenames
+// combines over both lists.
+enum {
+  reduce_replaced = 1,   // a name was replaced by its definition
+  reduce_nothing = 2,    // nothing was left to replace
+  reduce_error = 4,      // a name is unknown or its definition failed
+  reduce_steplimit = 8,  // more than maxreducesteps replacements
+};
+
+// Reduces one list (0 numerator, 1 denominator); one of the values above.
 int reduceproduct(unitproduct *u, int list);
 
 // status_ok, status_unknown_unit, status_reduce or status_circular.

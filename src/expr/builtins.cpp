@@ -21,29 +21,29 @@ double factorial(double x) { return std::tgamma(x + 1); }
 // parse.h. The names are distinct, so the order decides no lookup.
 // ORDER builtinfuncs
 const builtinfunc builtinfuncs[] = {
-    {"sin", [](double x) { return std::sin(x); }, 1},
-    {"cos", [](double x) { return std::cos(x); }, 1},
-    {"tan", [](double x) { return std::tan(x); }, 1},
-    {"ln", [](double x) { return std::log(x); }, 0},
-    {"log", [](double x) { return std::log10(x); }, 0},
-    {"exp", [](double x) { return std::exp(x); }, 0},
-    {"acos", [](double x) { return std::acos(x); }, 2},
-    {"atan", [](double x) { return std::atan(x); }, 2},
-    {"asin", [](double x) { return std::asin(x); }, 2},
-    {"sinh", [](double x) { return std::sinh(x); }, 0},
-    {"cosh", [](double x) { return std::cosh(x); }, 0},
-    {"tanh", [](double x) { return std::tanh(x); }, 0},
-    {"asinh", [](double x) { return std::asinh(x); }, 0},
-    {"acosh", [](double x) { return std::acosh(x); }, 0},
-    {"atanh", [](double x) { return std::atanh(x); }, 0},
-    {"round", [](double x) { return std::round(x); }, 0},
-    {"floor", [](double x) { return std::floor(x); }, 0},
-    {"ceil", [](double x) { return std::ceil(x); }, 0},
-    {"erf", [](double x) { return std::erf(x); }, 0},
-    {"erfc", [](double x) { return std::erfc(x); }, 0},
-    {"Gamma", [](double x) { return std::tgamma(x); }, 0},
-    {"lnGamma", [](double x) { return std::lgamma(x); }, 0},
-    {"factorial", factorial, 3},
+    {"sin", [](double x) { return std::sin(x); }, builtin_angle},
+    {"cos", [](double x) { return std::cos(x); }, builtin_angle},
+    {"tan", [](double x) { return std::tan(x); }, builtin_angle},
+    {"ln", [](double x) { return std::log(x); }, builtin_number},
+    {"log", [](double x) { return std::log10(x); }, builtin_number},
+    {"exp", [](double x) { return std::exp(x); }, builtin_number},
+    {"acos", [](double x) { return std::acos(x); }, builtin_toangle},
+    {"atan", [](double x) { return std::atan(x); }, builtin_toangle},
+    {"asin", [](double x) { return std::asin(x); }, builtin_toangle},
+    {"sinh", [](double x) { return std::sinh(x); }, builtin_number},
+    {"cosh", [](double x) { return std::cosh(x); }, builtin_number},
+    {"tanh", [](double x) { return std::tanh(x); }, builtin_number},
+    {"asinh", [](double x) { return std::asinh(x); }, builtin_number},
+    {"acosh", [](double x) { return std::acosh(x); }, builtin_number},
+    {"atanh", [](double x) { return std::atanh(x); }, builtin_number},
+    {"round", [](double x) { return std::round(x); }, builtin_number},
+    {"floor", [](double x) { return std::floor(x); }, builtin_number},
+    {"ceil", [](double x) { return std::ceil(x); }, builtin_number},
+    {"erf", [](double x) { return std::erf(x); }, builtin_number},
+    {"erfc", [](double x) { return std::erfc(x); }, builtin_number},
+    {"Gamma", [](double x) { return std::tgamma(x); }, builtin_number},
+    {"lnGamma", [](double x) { return std::lgamma(x); }, builtin_number},
+    {"factorial", factorial, builtin_count},
 };
 // ORDER builtinfuncs
 static_assert(std::size(builtinfuncs) == 23,
@@ -91,7 +91,7 @@ const builtinfunc *findbuiltin(const char *name)
 int funcunit(unitproduct *u, const builtinfunc *fun)
 {
   int status;
-  if (fun->kind == 1) {
+  if (fun->kind == builtin_angle) {
     status = tonumber(u);
     if (status == status_not_dimensionless) {
       status = divideradian(u);
@@ -102,12 +102,12 @@ int funcunit(unitproduct *u, const builtinfunc *fun)
     if (status)
       return status;
   } else {
-    if (fun->kind < 0 || fun->kind > 3)
+    if (fun->kind < builtin_number || fun->kind > builtin_count)
       return status_bad_function_type;
     status = tonumber(u);
     if (status)
       return status;
-    if (fun->kind == 3 &&
+    if (fun->kind == builtin_count &&
         (u->factor < 0 || u->factor != std::trunc(u->factor)))
       return status_outside_domain;
   }
@@ -115,7 +115,7 @@ int funcunit(unitproduct *u, const builtinfunc *fun)
   u->factor = fun->func(u->factor);
   if (errno)
     return status_bad_argument;
-  if (fun->kind == 2) {
+  if (fun->kind == builtin_toangle) {
     u->numerator[0] = dupstr("radian", "(funcunit)");
     u->numerator[1] = nullptr;
   }

@@ -51,11 +51,18 @@ void freeunit(unitproduct *u);
 int parseexpr(unitproduct *dest, const char *text, const char **message,
               int *position);
 
+// What a built-in function takes and gives.
+enum builtinkind {
+  builtin_number = 0,   // a dimensionless argument, a number
+  builtin_angle = 1,    // a dimensionless argument or an angle
+  builtin_toangle = 2,  // a dimensionless argument, an angle in radians
+  builtin_count = 3,    // a dimensionless non-negative whole number
+};
+
 struct builtinfunc {
   const char *name;
   double (*func)(double);
-  int kind;  // 0 dimensionless, 1 dimensionless or angle, 2 result an
-             // angle, 3 dimensionless non-negative integer
+  builtinkind kind;
 };
 // Row of the built-in function of exactly this name, or null.
 const builtinfunc *findbuiltin(const char *name);

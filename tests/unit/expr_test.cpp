@@ -571,10 +571,10 @@ TEST(Builtins, TableOrderAndKinds)
     }
     previous = row;
   }
-  EXPECT_EQ(findbuiltin("sin")->kind, 1);
-  EXPECT_EQ(findbuiltin("asin")->kind, 2);
-  EXPECT_EQ(findbuiltin("factorial")->kind, 3);
-  EXPECT_EQ(findbuiltin("Gamma")->kind, 0);
+  EXPECT_EQ(findbuiltin("sin")->kind, builtin_angle);
+  EXPECT_EQ(findbuiltin("asin")->kind, builtin_toangle);
+  EXPECT_EQ(findbuiltin("factorial")->kind, builtin_count);
+  EXPECT_EQ(findbuiltin("Gamma")->kind, builtin_number);
   EXPECT_EQ(findbuiltin("gamma"), nullptr);
   EXPECT_EQ(findbuiltin("sqrt"), nullptr);
 }
