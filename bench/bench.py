@@ -55,16 +55,18 @@ class Runner:
                 times[r["command"]] += r["times"]
         return times
 
-    def maxrss(self, argv, runs):
+    def maxrss(self, argv, runs, stdin=None):
         """Peak resident set of each of runs runs, in bytes. Through
         /usr/bin/time: a child forked from this Python process would report
-        the interpreter's own peak, which the kernel carries over exec."""
+        the interpreter's own peak, which the kernel carries over exec.
+        stdin: a file to read standard input from."""
         peaks = []
         report = self.path("maxrss.txt")
         for _ in range(runs):
-            subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report] + argv,
-                           stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, check=True)
+            with open(stdin or os.devnull) as f:
+                subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report] +
+                               argv, stdin=f, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, check=True)
             peaks.append(int(open(report).read().split()[-1]) * 1024)
         return peaks
 
@@ -131,15 +133,24 @@ def agree(a, b):
         abs(a - b) <= 1e-6 * max(abs(a), abs(b))
 
 
-def check_results(r, gorva, qalc, py):
-    """Runs each batch once untimed and compares every answer with pint's.
-    qalc gets the first 300 conversions only (it sleeps between lines)."""
-    g = subprocess.run([gorva, "-q"], stdin=open(r.path("batch.gorva.txt")),
+def gorva_against_pint(r, gorva, py, stem):
+    """Gorva's and pint's answers to one batch: (agreeing, all, pint's)."""
+    g = subprocess.run([gorva, "-q"], stdin=open(r.path(stem + ".gorva.txt")),
                        capture_output=True, text=True).stdout.splitlines()
     gvals = first_numbers(g[0::2])
-    p = subprocess.run([py, r.path("pint_batch.py"), r.path("batch.pint.json")],
+    p = subprocess.run([py, r.path("pint_batch.py"),
+                        r.path(stem + ".pint.json")],
                        capture_output=True, text=True).stdout.splitlines()
     pvals = first_numbers(p)
+    return sum(agree(a, b) for a, b in zip(gvals, pvals)), len(pvals), pvals
+
+
+def check_results(r, gorva, qalc, py):
+    """Runs each batch once untimed and compares every answer with pint's.
+    qalc gets the first 300 conversions of the main batch only (it sleeps
+    between lines)."""
+    gok, n, pvals = gorva_against_pint(r, gorva, py, "batch")
+    cok, cn, _ = gorva_against_pint(r, gorva, py, "compound")
     lines = open(r.path("batch.qalc.txt")).read().splitlines()[:300]
     with open(r.path("batch300.qalc.txt"), "w") as f:
         f.write("\n".join(lines) + "\n")
@@ -147,15 +158,13 @@ def check_results(r, gorva, qalc, py):
                        capture_output=True, text=True).stdout.splitlines()
     qvals = first_numbers(q)
     mixed = sum(" + " in line for line in q)
-    n = len(pvals)
-    gok = sum(agree(a, b) for a, b in zip(gvals, pvals))
     qok = sum(agree(a, b) or (a is not None and b is not None and
                               abs(a - b) <= 1e-4 * max(abs(a), abs(b)))
               for a, b in zip(qvals, pvals[:300]))
-    return "batch answers checked against pint's: Gorva %d of %d agree; " \
-        "qalc %d of the first %d, and %d more that qalc shows as a sum of " \
-        "units (such as 1 h + 28 min + 21.6 s)" % (gok, n, qok, min(300, n),
-                                                    mixed)
+    return "batch answers checked against pint's: Gorva %d of %d agree " \
+        "(compound batch %d of %d); qalc %d of the first %d, and %d more " \
+        "that qalc shows as a sum of units (such as 1 h + 28 min + 21.6 s)" % (
+            gok, n, cok, cn, qok, min(300, n), mixed)
 
 
 def main():
@@ -189,12 +198,12 @@ def main():
         runs=15, warmup=2))
     fl, g1, q1, p1 = (statistics.median(t[k])
                       for k in ("floor", "gorva", "qalc", "pint"))
-    ok = g1 <= 3 * fl and q1 / g1 >= 30
+    ok = g1 <= 2 * fl and q1 / g1 >= 50
     rows.append(["1 one-shot `gorva '3 ft' m` (floor %s)" % ms(t["floor"]),
                  ms(t["gorva"]), ms(t["qalc"]), ms(t["pint"]),
                  "Gorva/floor %.2f×; qalc/Gorva %.0f×; pint/Gorva %.0f×" % (
                      g1 / fl, q1 / g1, p1 / g1),
-                 "≤ 3× floor, ≥ 30× qalc", verdict(ok)])
+                 "≤ 2× floor, ≥ 50× qalc", verdict(ok)])
 
     # 2. Batch of 10,000 conversions, each whole process.
     print("2. batch", flush=True)
@@ -215,8 +224,24 @@ def main():
     rows.append(["2 batch: 10,000 conversions, whole process",
                  gtext, qtext, ptext,
                  "Gorva/pint %.0f×; Gorva/qalc %.0f×" % (gr / pr, gr / qr),
-                 "≥ 200,000/s, ≥ 20× pint",
-                 verdict(gr >= 200000 and gr / pr >= 20)])
+                 "≥ 500,000/s (moonshot 1,000,000/s), ≥ 100× pint",
+                 verdict(gr >= 500000 and gr / pr >= 100) +
+                 (" (moonshot met)" if gr >= 1000000 else "")])
+
+    # 2b. The compound batch (qalc would take minutes a run: left out).
+    t = r.hyperfine("compound_gorva", [
+        ("gorva", "%s -q < %s" % (q(gorva), q(r.path("compound.gorva.txt"))))],
+        runs=30, warmup=3, shell=True)
+    t.update(r.hyperfine("compound_pint", [
+        ("pint", "%s %s %s" % (q(py), q(r.path("pint_batch.py")),
+                               q(r.path("compound.pint.json"))))],
+        runs=5, warmup=1, shell=True))
+    cr, ctext = rate(t["gorva"], n)
+    cpr, cptext = rate(t["pint"], n)
+    rows.append(["2b compound batch: 10,000 conversions (kWh, psi, hp, mph, "
+                 "atm, ...), whole process", ctext, "—", cptext,
+                 "Gorva/pint %.0f×" % (cr / cpr), "≥ 500,000/s",
+                 verdict(cr >= 500000)])
 
     # 3. Conformable listing, 4. check mode.
     print("3, 4. conformable listing, check mode", flush=True)
@@ -225,10 +250,10 @@ def main():
         ("check", "%s -c" % q(gorva))], runs=60, warmup=5)
     c = statistics.median(t["conformable"])
     rows.append(["3 `gorva --conformable m`", ms(t["conformable"]), "—", "—",
-                 "", "≤ 15 ms", verdict(c <= 0.015)])
+                 "", "≤ 3 ms", verdict(c <= 0.003)])
     c = statistics.median(t["check"])
     rows.append(["4 check mode `gorva -c`", ms(t["check"]), "—", "—", "",
-                 "≤ 150 ms", verdict(c <= 0.150)])
+                 "≤ 8 ms", verdict(c <= 0.008)])
 
     # 5. Peak memory of the one-shot run.
     print("5. peak memory", flush=True)
@@ -244,7 +269,13 @@ def main():
                  "qalc/Gorva %.1f×; pint/Gorva %.1f×" % (
                      statistics.median(mem["qalc"]) / gm,
                      statistics.median(mem["pint"]) / gm),
-                 "≤ 8 MiB", verdict(gm <= 8 * MiB)])
+                 "≤ 3 MiB", verdict(gm <= 3 * MiB)])
+    batchmem = r.maxrss([gorva, "-q"], 20, stdin=r.path("batch.gorva.txt"))
+    compmem = r.maxrss([gorva, "-q"], 20, stdin=r.path("compound.gorva.txt"))
+    bm = max(statistics.median(batchmem), statistics.median(compmem))
+    rows.append(["5b peak memory, batch; compound batch",
+                 "%s; %s" % (mib(batchmem), mib(compmem)), "—", "—", "",
+                 "≤ 4 MiB", verdict(bm <= 4 * MiB)])
 
     # 6. Growth on synthetic databases.
     print("6. growth", flush=True)

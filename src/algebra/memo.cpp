@@ -81,21 +81,25 @@ void linkmemo(stableinfo *l, int mode, const memoentry *e)
   l->entry[mode] = e;
 }
 
-// Indexes a finished entry; makeroom has made sure that its name is not
-// indexed yet under the current mode. The name as it stood in the slot may
-// be a stable name: its link then finds the entry without a hash.
-void addmemo(const char *name, memoentry *e)
+// Indexes a finished entry under the current parse mode; makeroom has
+// made sure that its name is not indexed there yet. The name a step starts
+// from becomes a stable name (up to maxkeybytes of store: past that, a
+// name typed once stays an owned copy found through the index), and its
+// link finds the entry without a hash, in every mode when allmodes is 1.
+void addmemo(const char *name, memoentry *e, int allmodes)
 {
-  int mode = parsemode();
-  memoindex[mode].add(e);
+  int current = parsemode();
+  memoindex[current].add(e);
   stableinfo *l = stablerecord(name);
-  // The name a step starts from becomes stable too, so that the lexer hands
-  // it out and the next lookup goes through the link; past maxkeybytes of
-  // store, a name typed once stays an owned copy found through the index.
   if (!l && stablestoresize() < maxkeybytes)
     l = stablerecord(stablename(name, strlen(name)));
-  if (l)
-    linkmemo(l, mode, e);
+  if (!l)
+    return;
+  linkmemo(l, current, e);
+  if (allmodes)
+    for (const memoentry *&x : l->entry)
+      if (!x)
+        x = e;
 }
 
 // Room for one more entry of name: 0 when it has one already (a parse
@@ -163,10 +167,11 @@ void memoprimitive(const char *name)
     return;
   memoentry *e = newmemo(name, 0);
   e->primitive = 1;
-  addmemo(name, e);
+  addmemo(name, e, 1);  // lookupunit does not depend on the mode
 }
 
-void memovalue(const char *name, const unitproduct *value, int poolneed)
+void memovalue(const char *name, const unitproduct *value, int poolneed,
+               int allmodes)
 {
   if (!makeroom(name))
     return;
@@ -177,7 +182,7 @@ void memovalue(const char *name, const unitproduct *value, int poolneed)
   e->poolneed = poolneed;
   e->denominator = storenames(value->numerator, e->numerator);
   storenames(value->denominator, e->denominator);
-  addmemo(name, e);
+  addmemo(name, e, allmodes);
 }
 
 void dropmemos()

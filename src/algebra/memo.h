@@ -40,12 +40,15 @@ int memousable();
 // first when the tables have changed since the memo was filled.
 const memoentry *findmemo(const char *name, int mode);
 
-// Remember that name is primitive, or that parsing its definition gave
-// value after holding at most poolneed parser records. Callers check
-// memousable() first. Copies what it keeps; cannot fail (out of memory is
-// fatal).
+// Remember that name is primitive (in every parse mode), or that parsing
+// its definition gave value after holding at most poolneed parser records
+// (in the current mode, or in every mode when allmodes is 1: the parse read
+// no '-' or '*', the only bytes whose meaning the mode changes). Callers
+// check memousable() first. Copies what it keeps; cannot fail (out of
+// memory is fatal).
 void memoprimitive(const char *name);
-void memovalue(const char *name, const unitproduct *value, int poolneed);
+void memovalue(const char *name, const unitproduct *value, int poolneed,
+               int allmodes);
 
 // Frees every entry; the next findmemo starts an empty memo.
 void dropmemos();

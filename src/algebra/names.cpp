@@ -1,4 +1,4 @@
-// The store of stable unit names: texts carved from 64 KiB chunks that are
+// The store of stable unit names: texts carved from 1 MiB chunks that are
 // never freed while the program runs, and a hash index over them. Owns the
 // chunks (stablechunks), the index and the free space of the newest chunk.
 // A name enters when the reduction memo keeps a step that produces it or
@@ -20,15 +20,10 @@ int nstablechunks = 0;
 
 namespace {
 
-// One text of the store: its record (what the index points at) and then
-// its bytes, terminated, so that the record of a stable text lies just
-// before it.
-struct storedname {
-  char *name;       // the text just after this record
-  stableinfo info;  // what the memo and skip_dimensionless keep for it
-};
-
-enum : size_t { chunksize = 64 * 1024 };
+// A chunk is large enough for the names of a database several times the
+// bundled one, so that isstablename nearly always compares with one chunk;
+// only the pages the names fill are ever touched.
+enum : size_t { chunksize = 1024 * 1024 };
 
 int chunkcapacity = 0;
 char *nextfree = nullptr;  // free space of the newest chunk
@@ -110,19 +105,6 @@ char *stablename(const char *s, size_t n)
   r->name[n] = 0;
   storeindex.add(r, h);
   return r->name;
-}
-
-stableinfo *stablerecord(const char *s)
-{
-  if (!isstablename(s))
-    return nullptr;
-  return &(reinterpret_cast<storedname *>(const_cast<char *>(s)) - 1)->info;
-}
-
-void freename(char *s)
-{
-  if (s != nullname && !isstablename(s))
-    free(s);
 }
 
 char *copyname(char *s, const char *caller)

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "algebra/unitproduct.h"
+
 // The stable copy of the name of n bytes at s (no terminator needed),
 // made on first use. Never null; out of memory is fatal. The text lives
 // until resetnames(), which only tests call.
@@ -44,7 +46,11 @@ inline int isstablename(const char *s)
 
 // A slot's name freed as its record's owner would: nothing for nullname
 // or a stable name, free() for any other.
-void freename(char *s);
+inline void freename(char *s)
+{
+  if (s != nullname && !isstablename(s))
+    free(s);
+}
 // A name for another slot: the same pointer for nullname or a stable
 // name, a fresh copy of any other (caller names itself for the failure
 // message).
@@ -63,8 +69,20 @@ struct stableinfo {
   unsigned long dimgeneration;
   int dimensionless;
 };
+// One text of the store: this record, then the text's bytes, terminated,
+// so that the record of a stable text lies just before it.
+struct storedname {
+  char *name;       // the text just after this record
+  stableinfo info;  // what the memo and skip_dimensionless keep for it
+};
+
 // The record of s, or null when s is not a stable name.
-stableinfo *stablerecord(const char *s);
+inline stableinfo *stablerecord(const char *s)
+{
+  if (!isstablename(s))
+    return nullptr;
+  return &(reinterpret_cast<storedname *>(const_cast<char *>(s)) - 1)->info;
+}
 
 // Frees the store; for tests. No record may hold a stable name then.
 void resetnames();

@@ -215,10 +215,11 @@ int reduceproduct(unitproduct *u, int list)
       *slot = nullname;
       unitproduct local;
       unsigned long reads = parsecontextreads;
+      unsigned long modereads = parsemodereads;
       int poolneed = 0;
       int st = parsecounted(&local, text, &poolneed);
       if (st == status_ok && parsecontextreads == reads && memousable())
-        memovalue(name, &local, poolneed);
+        memovalue(name, &local, poolneed, parsemodereads == modereads);
       freename(name);
       if (st != status_ok)
         return reduce_error;

@@ -1,8 +1,9 @@
 /* The grammar of unit expressions, evaluated as it is parsed, and the parse
    entry parseexpr with the parser's record pool. This file is the source:
    the generated grammar.cpp/grammar.hpp are build products, never edited or
-   committed. Owns poolcount, poolpeak and parsecontextreads; touches no
-   table (names are resolved later by reduction, which the algebra calls). */
+   committed. Owns poolcount, poolpeak, parsecontextreads and
+   parsemodereads; touches no table (names are resolved later by
+   reduction, which the algebra calls). */
 
 %code requires {
 #include "algebra/unitproduct.h"
@@ -197,6 +198,7 @@ unitproduct previousresult = {};
 int previousresultset = 0;
 int poolpeak = 0;
 unsigned long parsecontextreads = 0;
+unsigned long parsemodereads = 0;
 
 /* Released records kept for reuse. A record is too large for the C
    library's per-thread cache, so each malloc and free of one would take the

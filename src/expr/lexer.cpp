@@ -1,9 +1,9 @@
 // The lexer of unit expressions: cuts the text of a parsestate into tokens,
 // classifies names (keyword, built-in, logarithm base, bound parameter,
 // nonlinear function, unit) and reports lexical faults as error tokens.
-// Owns no state (raises parsecontextreads); reads settings, previousresult,
-// the parameter binding and the function table. Unit names are carried as
-// text, never looked up here.
+// Owns no state (raises parsecontextreads and parsemodereads); reads
+// settings, previousresult, the parameter binding and the function table.
+// Unit names are carried as text, never looked up here.
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -249,6 +249,7 @@ int yylex(YYSTYPE *value, parsestate *state)
       return TOK_EOL;
     case '-':
       state->position++;
+      parsemodereads++;
       return settings.minus ? TOK_MINUS : TOK_DASHPRODUCT;
     case '*':
       if (s[1] == '*') {
@@ -256,6 +257,7 @@ int yylex(YYSTYPE *value, parsestate *state)
         return TOK_POWER;
       }
       state->position++;
+      parsemodereads++;
       return settings.oldstar ? TOK_TIGHTSTAR : TOK_STAR;
     case '/': state->position++; return TOK_SLASH;
     case '|': state->position++; return TOK_BAR;

@@ -1,6 +1,7 @@
 // The parse entry of the expression language, the parser's record pool and
 // the built-in numeric functions. Owns poolcount (shared by nested parses),
-// poolpeak, parsecontextreads and the previous result that '_' stands for.
+// poolpeak, parsecontextreads, parsemodereads and the previous result that
+// '_' stands for.
 #pragma once
 
 #include "algebra/unitproduct.h"
@@ -33,6 +34,11 @@ extern int poolpeak;
 // gives the same value, and prints nothing, whenever it runs again on the
 // same tables and settings.
 extern unsigned long parsecontextreads;
+
+// Raised each time the lexer reads a '-' or a '*', whose tokens depend on
+// the parse mode below: a parse that leaves it unchanged gives the same
+// value in every mode.
+extern unsigned long parsemodereads;
 
 // The settings that change how a text is read (the meaning of '-' and of
 // '*'), as a number from 0 to 3. Two parses of one text with the same tables,
