@@ -382,11 +382,22 @@ def wineargs(args, env, case, options, stdinpath):
     at 65001; its standard input then comes from stdinpath, since Wine gives
     a console only to a program whose standard input is a terminal. Any
     other locale runs without a console, so UTF-8 is off as it is there.
+    signal: INT becomes Ctrl+C on the case's console (the C runtime then
+    ends the program with status 3); no other signal has a Windows form.
     Returns the command, the environment and whether a terminal is needed."""
     console = None
+    ctrlc = []
+    if case.signal:
+        # Only the interrupt has a Windows form: Ctrl+C on the console,
+        # which the launcher presses after the delay.
+        if case.signal[0] != signal.SIGINT:
+            raise CaseError("under Wine only signal: INT can be sent (mark the case posix-only)")
+        ctrlc = ["-ctrlc", str(int(case.signal[1] * 1000))]
     if case.console:
         console = case.console
-    elif utf8locale(env) and not case.signal:
+    elif case.signal and not utf8locale(env):
+        console = "437,437"  # Ctrl+C needs a console; UTF-8 stays off
+    elif utf8locale(env):
         console = "65001,65001"
         if "WT_SESSION" not in env:
             env = dict(env, WT_SESSION="gorva-e2e")
@@ -399,7 +410,7 @@ def wineargs(args, env, case, options, stdinpath):
         else:
             winenv += ["-u", name]
     if console:
-        winenv = ["-cp", console, "-in", windowspath(stdinpath)] + winenv
+        winenv = ["-cp", console, "-in", windowspath(stdinpath)] + ctrlc + winenv
     launcher = os.path.join(options.wintools, "launch.exe")
     wine = dict(env)
     for name in ("HOME", "PATH"):  # Wine's own, for Wine
@@ -504,7 +515,7 @@ def runcase(case, options):
                 proc = subprocess.Popen(args, cwd=work, env=env, stdin=subprocess.PIPE,
                                         stdout=out, stderr=err)
             try:
-                if case.signal:
+                if case.signal and not options.wine:
                     signum, delay = case.signal
                     try:
                         proc.stdin.write(stdin)
@@ -548,6 +559,8 @@ def runcase(case, options):
             want = "signal " + signal.Signals(case.signal[0]).name.removeprefix("SIG")
         else:
             want = "0"
+        if options.wine and want == "signal INT":
+            want = "3"  # how the C runtime ends a program that raises SIGINT
         code = proc.returncode
         got = f"signal {signal.Signals(-code).name.removeprefix('SIG')}" if code < 0 else str(code)
         if want != got:

@@ -4,14 +4,16 @@
  * and HOMEPATH to its own profile; a program started without a console has
  * no code page).
  *
- *   launch.exe [NAME=VALUE | -u NAME | -cp INPUT,OUTPUT | -in FILE]...
+ *   launch.exe [NAME=VALUE | -u NAME | -cp INPUT,OUTPUT | -in FILE | -ctrlc MS]...
  *              -- PROGRAM ARG...
  *
  * NAME=VALUE sets a variable, -u NAME removes one. -cp sets the code pages
  * of the console that Wine gives the launcher when its standard input is a
  * terminal; the program shares that console. -in FILE is then the
  * program's standard input (standard output and error stay the
- * launcher's). Everything is handled as wide text, so no argument passes
+ * launcher's). -ctrlc MS feeds the program that input through a pipe that
+ * stays open, waits MS milliseconds and presses Ctrl+C on the console (the
+ * launcher itself ignores it). Everything is handled as wide text, so no argument passes
  * through a code page; the program's arguments are quoted so that its C
  * runtime splits them back unchanged. The exit status is the program's. */
 #include <stdio.h>
@@ -60,9 +62,17 @@ static void appendquoted(wchar_t **line, size_t *length, size_t *capacity, const
 
 int wmain(int argc, wchar_t **argv);
 
+/* The launcher outlives a Ctrl+C that it sends to its console. */
+static BOOL WINAPI ignorecontrol(DWORD event)
+{
+  (void)event;
+  return TRUE;
+}
+
 int wmain(int argc, wchar_t **argv)
 {
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  int ctrlc = -1; /* milliseconds before Ctrl+C, or -1 */
   int i = 1;
   for (; i < argc && wcscmp(argv[i], L"--") != 0; i++) {
     if (wcscmp(argv[i], L"-u") == 0 && i + 1 < argc) {
@@ -77,6 +87,8 @@ int wmain(int argc, wchar_t **argv)
         fprintf(stderr, "launch: cannot set the console code pages %u,%u\n", in, out);
         return 125;
       }
+    } else if (wcscmp(argv[i], L"-ctrlc") == 0 && i + 1 < argc) {
+      ctrlc = _wtoi(argv[++i]);
     } else if (wcscmp(argv[i], L"-in") == 0 && i + 1 < argc) {
       SECURITY_ATTRIBUTES inherit = {sizeof inherit, NULL, TRUE};
       input = CreateFileW(argv[++i], GENERIC_READ, FILE_SHARE_READ, &inherit, OPEN_EXISTING,
@@ -104,6 +116,23 @@ int wmain(int argc, wchar_t **argv)
   for (int j = i + 1; j < argc; j++)
     appendquoted(&line, &length, &capacity, argv[j]);
 
+  HANDLE feed = NULL; /* the write end of the program's input, for -ctrlc */
+  if (ctrlc >= 0) {
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, NULL, TRUE};
+    HANDLE readend;
+    if (!CreatePipe(&readend, &feed, &inherit, 0)) {
+      fprintf(stderr, "launch: no pipe (error %lu)\n", GetLastError());
+      return 125;
+    }
+    SetHandleInformation(feed, HANDLE_FLAG_INHERIT, 0);
+    char buffer[65536];
+    DWORD n, written;
+    while (ReadFile(input, buffer, sizeof buffer, &n, NULL) && n > 0)
+      WriteFile(feed, buffer, n, &written, NULL);
+    input = readend;
+    SetConsoleCtrlHandler(ignorecontrol, TRUE);
+  }
+
   STARTUPINFOW startup;
   memset(&startup, 0, sizeof startup);
   startup.cb = sizeof startup;
@@ -123,6 +152,10 @@ int wmain(int argc, wchar_t **argv)
       return 125;
     }
     Sleep(50 * attempt);
+  }
+  if (ctrlc >= 0) {
+    if (WaitForSingleObject(child.hProcess, ctrlc) == WAIT_TIMEOUT)
+      GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
   }
   WaitForSingleObject(child.hProcess, INFINITE);
   DWORD status = 125;
