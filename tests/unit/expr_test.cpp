@@ -445,8 +445,9 @@ TEST_F(ExprTest, HostileInputEndsWithAStatus)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wrestrict"
 #endif
-// The token kinds of text, in order, up to and including TOK_EOL or the
-// first TOK_END; values that own pool records are released.
+// The token kinds of text, in order, up to and including TOK_EOL, the
+// first TOK_END or the first fault token; values that own pool records are
+// released.
 std::string tokens(const char *text)
 {
   parsestate state = {text, 0, nullptr, status_parse};
@@ -490,7 +491,11 @@ std::string tokens(const char *text)
       case TOK_NOPREVIOUS: name = "NOPREVIOUS"; break;
     }
     out += (out.empty() ? "" : " ") + std::string(name);
-    if (token == TOK_EOL || token == TOK_END)
+    // The parser reads nothing after the end or a lexical fault.
+    bool fault = token == TOK_POOLFULL || token == TOK_MALFORMED ||
+                 token == TOK_OVERFLOW || token == TOK_UNDERFLOW ||
+                 token == TOK_DIGITEND || token == TOK_NOPREVIOUS;
+    if (token == TOK_EOL || token == TOK_END || fault)
       break;
   }
   return out;
@@ -509,12 +514,13 @@ TEST_F(ExprTest, LexerCutsAndClassifiesTokens)
   } const cases[] = {
       {"", "EOL"},
       {"  ", "EOL"},
-      {"3m", "NUMBER UNIT(m)"},
-      {"5-2", "NUMBER MINUS NUMBER"},
-      {"5-2", "NUMBER DASHPRODUCT NUMBER", 0},
-      {"2**3*4", "NUMBER POWER NUMBER STAR NUMBER"},
-      {"2*4", "NUMBER TIGHTSTAR NUMBER", 1, 1},
-      {"a/b per c perch", "UNIT(a) SLASH UNIT(b) SLASH UNIT(c) UNIT(perch)"},
+      {"3m", "NUMBER UNIT(m) EOL"},
+      {"5-2", "NUMBER MINUS NUMBER EOL"},
+      {"5-2", "NUMBER DASHPRODUCT NUMBER EOL", 0},
+      {"2**3*4", "NUMBER POWER NUMBER STAR NUMBER EOL"},
+      {"2*4", "NUMBER TIGHTSTAR NUMBER EOL", 1, 1},
+      {"a/b per c perch",
+       "UNIT(a) SLASH UNIT(b) SLASH UNIT(c) UNIT(perch) EOL"},
       {"(x)|~^+", "LPAREN UNIT(x) RPAREN BAR TILDE POWER PLUS EOL"},
       {"sqrt cuberoot", "SQRT CUBEROOT EOL"},
       {"sin Sin log log2 log10 log1 log01 log2x",
@@ -543,8 +549,7 @@ TEST_F(ExprTest, LexerCutsAndClassifiesTokens)
     testing::internal::CaptureStdout();
     std::string got = tokens(c.text);
     testing::internal::GetCapturedStdout();
-    // after a fault the rest is not looked at; after EOL comes END
-    EXPECT_EQ(got.substr(0, strlen(c.tokens)), c.tokens) << c.text;
+    EXPECT_EQ(got, c.tokens) << c.text;
   }
   parsestate state = {"", 0, nullptr, status_parse};
   YYSTYPE value;
