@@ -201,9 +201,6 @@ int printconversion(const char *havestr, unitproduct *have,
       printconformerror(havestr, have, wantstr, want);
       return -1;
     }
-    if (settings.verbose > 0)
-      teeputchar('\t');
-    teeputs("reciprocal conversion\n");
     from = &inverse;
     if (strchr(havestr, '/')) {
       before = "1 / (";
@@ -222,6 +219,11 @@ int printconversion(const char *havestr, unitproduct *have,
     double bad = std::isfinite(quotient) ? inversequotient : quotient;
     printf("%s\n", statusmessage(std::isnan(bad) ? status_bad_argument : status_overflow));
     return 1;
+  }
+  if (from == &inverse) {
+    if (settings.verbose > 0)
+      teeputchar('\t');
+    teeputs("reciprocal conversion\n");
   }
   if (settings.verbose == 2) {
     teeprintf("\t%s%s%s = ", before, havestr, after);
