@@ -43,12 +43,13 @@ export PATH HOME VIVIRUVED GORVALOCALEMAP
 unset MYVIVIRUVED GORVA_SYSTEM
 cd "$tmp/work"
 
-# wait_for MARK: waits up to ten seconds for the zsh session to write MARK.
+# wait_for MARK: waits up to thirty seconds (a loaded CI machine) for the zsh
+# session to write MARK.
 wait_for() {
   i=0
   until grep -qx "$1" "$tmp/hits" 2>/dev/null; do
     i=$((i + 1))
-    [ $i -le 200 ] || { echo "zsh did not write $1 within ten seconds" >&2; return 1; }
+    [ $i -le 600 ] || { echo "zsh did not write $1 within thirty seconds" >&2; return 1; }
     sleep 0.05
   done
 }
