@@ -1,13 +1,16 @@
-// The memo of reduction steps: one hash index of entries per parse mode,
-// all dropped together whenever the tables change. Owns memoactive, the
-// indexes, the list of entries and the generation they were filled in.
+// The memo of reduction steps and of whole inputs: hash indexes of entries
+// per parse mode, all dropped together whenever the tables change. Owns
+// memoactive, the indexes, the inputs seen once, the list of entries and
+// the generation they were filled in.
 // Never changes a table.
 #include "algebra/memo.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "algebra/names.h"
+#include "algebra/reduce.h"
 #include "database/nameindex.h"
 #include "database/tables.h"
 #include "expr/parse.h"
@@ -46,6 +49,17 @@ static_assert(sizeof(stableinfo::entry) / sizeof(stableinfo::entry[0]) == parsem
               "a stable name links one entry per parse mode");
 
 nameindex<memoentry> memoindex[parsemodes];  // by name, per parse mode
+nameindex<memoentry> inputindex[parsemodes];  // whole inputs, per mode
+int inputcount = 0;                           // entries in inputindex
+
+// Inputs kept at most: the distinct want lines of a session, and the have
+// lines that come again.
+enum { maxinputmemos = 4096 };
+
+// The hashes of inputs that succeeded once, by hash modulo the size: an
+// input is kept when it succeeds again. A collision only delays a text.
+enum { seensize = 4096 };
+unsigned seeninputs[seensize];
 unsigned long memoepoch = 1;                 // raised by every dropmemos
 memoblock *memoblocks = nullptr;             // every entry, newest first
 int memocount = 0;                           // entries in memoblocks
@@ -132,7 +146,77 @@ char **storenames(char *const *list, char **slot)
   return slot;
 }
 
+// Stores the names of list as they stand, nullname slots included, stable
+// copies for the others, and a terminator at slot; returns the slot after.
+char **storeslots(char *const *list, char **slot)
+{
+  for (; *list; list++)
+    *slot++ = *list == nullname || isstablename(*list)
+                  ? *list
+                  : stablename(*list, strlen(*list));
+  *slot++ = nullptr;
+  return slot;
+}
+
+int listslots(char *const *list)
+{
+  int n = 0;
+  while (list[n])
+    n++;
+  return n;
+}
+
 }  // namespace
+
+const memoentry *findinputmemo(const char *text)
+{
+  if (!memousable())
+    return nullptr;
+  if (memogeneration != tablegeneration) {
+    dropmemos();
+    return nullptr;
+  }
+  return inputindex[parsemode()].find(text);
+}
+
+void takeinputmemo(unitproduct *u, const memoentry *m)
+{
+  resetunit(u);
+  u->factor = m->factor;
+  int i = 0;
+  for (; m->numerator[i]; i++)
+    u->numerator[i] = m->numerator[i];
+  u->numerator[i] = nullptr;
+  for (i = 0; m->denominator[i]; i++)
+    u->denominator[i] = m->denominator[i];
+  u->denominator[i] = nullptr;
+  free(unknownname);
+  unknownname = nullptr;
+  errno = 0;
+}
+
+void memoinput(const char *text, const unitproduct *u)
+{
+  if (memogeneration != tablegeneration || memocount >= maxmemoentries)
+    dropmemos();
+  if (inputcount >= maxinputmemos)
+    return;
+  unsigned h = namehash(text);
+  unsigned &seen = seeninputs[h % seensize];
+  if (seen != h + 1) {  // + 1: an empty slot is 0
+    seen = h + 1;
+    return;
+  }
+  int mode = parsemode();
+  if (inputindex[mode].find(text, h))
+    return;
+  memoentry *e = newmemo(text, listslots(u->numerator) + listslots(u->denominator));
+  e->factor = u->factor;
+  e->denominator = storeslots(u->numerator, e->numerator);
+  storeslots(u->denominator, e->denominator);
+  inputindex[mode].add(e, h);
+  inputcount++;
+}
 
 int memousable()
 {
@@ -189,6 +273,10 @@ void dropmemos()
 {
   for (nameindex<memoentry> &index : memoindex)
     index.clear();
+  for (nameindex<memoentry> &index : inputindex)
+    index.clear();
+  inputcount = 0;
+  memset(seeninputs, 0, sizeof seeninputs);
   while (memoblocks) {
     memoblock *b = memoblocks;
     memoblocks = b->next;

@@ -50,5 +50,21 @@ void memoprimitive(const char *name);
 void memovalue(const char *name, const unitproduct *value, int poolneed,
                int allmodes);
 
+// The memo of whole inputs: a typed or command-line expression whose parse
+// and reduction succeeded, with the quantity they left (nullname slots and
+// all). The same text gives the same quantity as long as the tables, the
+// parse mode and the previous result it did not read stay as they were, so
+// a want line typed again costs one probe. A text is kept the second time
+// it succeeds (most lines that hold a number come once), at most
+// maxinputmemos of them.
+const memoentry *findinputmemo(const char *text);
+// What parseexpr and normalizeunit would leave: u (which must hold no
+// names) gets the quantity, sharing its stable names; errno and
+// unknownname are cleared as a successful reduction leaves them.
+void takeinputmemo(unitproduct *u, const memoentry *m);
+// Called after text parsed and reduced into u without reading anything but
+// the text, the tables and the settings; callers check memousable() first.
+void memoinput(const char *text, const unitproduct *u);
+
 // Frees every entry; the next findmemo starts an empty memo.
 void dropmemos();

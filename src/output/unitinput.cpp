@@ -1,5 +1,6 @@
 // Parsing and reduction of one expression with the display of its fault.
-// Owns no state; reads settings.unitlists and the reducer's unknownname.
+// Owns no state; reads settings.unitlists and the reducer's unknownname,
+// and keeps inputs that succeed in the memo of whole inputs.
 // At a terminal, the hints of output/hints.h follow the fault's message.
 #include "output/unitinput.h"
 
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "algebra/memo.h"
 #include "algebra/reduce.h"
 #include "expr/parse.h"
 #include "output/hints.h"
@@ -37,6 +39,13 @@ int processunitinput(unitproduct *u, char *text, int column)
     printf("Unit list not allowed\n");
     return 1;
   }
+  // A text that has succeeded before, on these tables and settings, gives
+  // the same quantity again (algebra/memo.h).
+  if (const memoentry *m = findinputmemo(text)) {
+    takeinputmemo(u, m);
+    return 0;
+  }
+  unsigned long reads = parsecontextreads;
   const char *message = nullptr;
   int position = 0;
   int err = parseexpr(u, text, &message, &position);
@@ -72,5 +81,7 @@ int processunitinput(unitproduct *u, char *text, int column)
       printinputhints(text, err);
     return 1;
   }
+  if (parsecontextreads == reads && memousable())
+    memoinput(text, u);
   return 0;
 }

@@ -57,15 +57,18 @@ struct memofixture {
 
 class Memo : public testsupport::fixturesuite<memofixture> {
  protected:
+  // Each test starts with an empty memo and no stable names.
   void SetUp() override
   {
     fixturesuite::SetUp();
     dropmemos();
+    resetnames();
     memoactive = 1;
   }
   void TearDown() override
   {
     dropmemos();
+    resetnames();
     memoactive = 1;
   }
 };
@@ -88,6 +91,40 @@ TEST_F(Memo, KeepsSuccessesOnly)
   }
   EXPECT_EQ(findmemo("nosuch", parsemode()), nullptr);
   EXPECT_EQ(findmemo("broken", parsemode()), nullptr);
+}
+#endif
+
+#ifndef GORVA_NO_MEMO
+// A whole input is kept the second time it succeeds, never when it read the
+// previous result, and is dropped with the tables' change.
+TEST_F(Memo, InputsAreKeptWhenTheyComeAgain)
+{
+  auto input = [](const char *text) {
+    std::string t = text;
+    unitproduct u;
+    resetunit(&u);
+    testing::internal::CaptureStdout();
+    int failed = processunitinput(&u, t.data(), -1);
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string got = failed ? out : shape(u);
+    releasenames(&u);
+    return got;
+  };
+  EXPECT_EQ(input("viay"), "m");
+  EXPECT_EQ(findinputmemo("viay"), nullptr);
+  EXPECT_EQ(input("viay"), "m");
+  ASSERT_NE(findinputmemo("viay"), nullptr);
+  EXPECT_EQ(input("viay"), "m");
+  previousresultset = 1;
+  for (int i = 0; i < 3; i++)
+    EXPECT_EQ(input("lastone"), "");
+  previousresultset = 0;
+  EXPECT_EQ(findinputmemo("lastone"), nullptr);
+  for (int i = 0; i < 2; i++)
+    EXPECT_EQ(input("nosuch"), "Unknown unit 'nosuch'\n");
+  EXPECT_EQ(findinputmemo("nosuch"), nullptr);
+  newunit("_w", "1 m", nullptr, 0, nullptr, nullptr, 1, 1);
+  EXPECT_EQ(findinputmemo("viay"), nullptr);
 }
 #endif
 
