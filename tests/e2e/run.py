@@ -10,14 +10,17 @@ format). Prints one report per failing case and a closing line
 import argparse
 import concurrent.futures
 import difflib
+import fcntl
 import os
 import re
 import shlex
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import threading
 import time
 
@@ -82,6 +85,7 @@ class Case:
         self.program = None
         self.posixonly = None   # why the case cannot hold on Windows, or None
         self.console = None     # "IN,OUT": code pages of a console (Wine only)
+        self.terminal = None    # rows of the console that is standard output (Wine only)
         self.blocks = []
 
 
@@ -180,6 +184,10 @@ def parsefile(path):
             if not re.fullmatch(r"\d+,\d+", value):
                 raise CaseError(f"{where}: console: needs INPUT,OUTPUT code pages")
             case.console = value
+        elif key == "terminal":
+            if not value.isdigit() or int(value) < 1:
+                raise CaseError(f"{where}: terminal: needs the number of rows")
+            case.terminal = int(value)
         elif key == "program":
             case.program = value
         else:
@@ -278,6 +286,7 @@ def expandtable(case):
             row.program = case.program
             row.posixonly = case.posixonly
             row.console = case.console
+            row.terminal = case.terminal
             row.blocks = list(shared)
             for kind, lines in (("stdout", out), ("stderr", err),
                                 ("status", [status] if status else ["0"])):
@@ -409,8 +418,11 @@ def wineargs(args, env, case, options, stdinpath):
             winenv.append(f"{name}={env[name]}")
         else:
             winenv += ["-u", name]
+    if case.terminal and not console:
+        console = "437,437"
     if console:
-        winenv = ["-cp", console, "-in", windowspath(stdinpath)] + ctrlc + winenv
+        conout = ["-conout"] if case.terminal else []
+        winenv = ["-cp", console, "-in", windowspath(stdinpath)] + ctrlc + conout + winenv
     launcher = os.path.join(options.wintools, "launch.exe")
     wine = dict(env)
     for name in ("HOME", "PATH"):  # Wine's own, for Wine
@@ -495,8 +507,8 @@ def runcase(case, options):
             if useterminal:
                 with open(stdinpath, "wb") as f:
                     f.write(stdin)
-        elif case.console:
-            raise CaseError("console: is for the Windows build under Wine")
+        elif case.console or case.terminal:
+            raise CaseError("console: and terminal: are for the Windows build under Wine")
 
         outpath = os.path.join(root, "stdout")
         errpath = os.path.join(root, "stderr")
@@ -505,8 +517,13 @@ def runcase(case, options):
                 # The launcher's terminal; the program reads the input from
                 # its file. What the console writes there is drained.
                 terminal, child = os.openpty()
+                if case.terminal:
+                    fcntl.ioctl(child, termios.TIOCSWINSZ,
+                                struct.pack("HHHH", case.terminal, 80, 0, 0))
+                # Wine sizes the console by the terminal on its standard
+                # output: with terminal: that is the case's terminal too.
                 proc = subprocess.Popen(args, cwd=work, env=env, stdin=child,
-                                        stdout=out, stderr=err)
+                                        stdout=child if case.terminal else out, stderr=err)
                 os.close(child)
                 threading.Thread(target=drain, args=(terminal,), daemon=True).start()
                 proc.stdin = open(os.devnull, "wb")

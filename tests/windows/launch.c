@@ -4,8 +4,8 @@
  * and HOMEPATH to its own profile; a program started without a console has
  * no code page).
  *
- *   launch.exe [NAME=VALUE | -u NAME | -cp INPUT,OUTPUT | -in FILE | -ctrlc MS]...
- *              -- PROGRAM ARG...
+ *   launch.exe [NAME=VALUE | -u NAME | -cp INPUT,OUTPUT | -in FILE | -ctrlc MS
+ *               | -conout]... -- PROGRAM ARG...
  *
  * NAME=VALUE sets a variable, -u NAME removes one. -cp sets the code pages
  * of the console that Wine gives the launcher when its standard input is a
@@ -13,7 +13,8 @@
  * program's standard input (standard output and error stay the
  * launcher's). -ctrlc MS feeds the program that input through a pipe that
  * stays open, waits MS milliseconds and presses Ctrl+C on the console (the
- * launcher itself ignores it). Everything is handled as wide text, so no argument passes
+ * launcher itself ignores it). -conout makes the console the program's
+ * standard output. Everything is handled as wide text, so no argument passes
  * through a code page; the program's arguments are quoted so that its C
  * runtime splits them back unchanged. The exit status is the program's. */
 #include <stdio.h>
@@ -73,6 +74,7 @@ int wmain(int argc, wchar_t **argv)
 {
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   int ctrlc = -1; /* milliseconds before Ctrl+C, or -1 */
+  HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   int i = 1;
   for (; i < argc && wcscmp(argv[i], L"--") != 0; i++) {
     if (wcscmp(argv[i], L"-u") == 0 && i + 1 < argc) {
@@ -85,6 +87,14 @@ int wmain(int argc, wchar_t **argv)
       }
       if (!SetConsoleCP(in) || !SetConsoleOutputCP(out)) {
         fprintf(stderr, "launch: cannot set the console code pages %u,%u\n", in, out);
+        return 125;
+      }
+    } else if (wcscmp(argv[i], L"-conout") == 0) {
+      SECURITY_ATTRIBUTES inherit = {sizeof inherit, NULL, TRUE};
+      output = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE, &inherit,
+                           OPEN_EXISTING, 0, NULL);
+      if (output == INVALID_HANDLE_VALUE) {
+        fprintf(stderr, "launch: no console to write to (error %lu)\n", GetLastError());
         return 125;
       }
     } else if (wcscmp(argv[i], L"-ctrlc") == 0 && i + 1 < argc) {
@@ -138,7 +148,7 @@ int wmain(int argc, wchar_t **argv)
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = input;
-  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdOutput = output;
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION child;
   /* Wine under a heavy parallel load now and then fails a start with an
