@@ -14,6 +14,7 @@
 #include "testsupport.h"
 #include "algebra/reduce.h"
 #include "algebra/unitproduct.h"
+#include "algebra/work.h"
 #include "database/readunits.h"
 #include "database/tables.h"
 #include "driver/state.h"
@@ -473,3 +474,24 @@ TEST_F(Algebra, LongNamesEndWithTheirStatus)
 }
 
 }  // namespace
+
+// Nested parses and reductions share the budget of the outermost one; once
+// it is spent every level fails with status_work_limit, whatever failure the
+// level saw itself; the next top-level evaluation starts afresh.
+TEST(WorkBudget, NestedEntriesShareOneBudgetAndTheNextStartsAfresh)
+{
+  resetwork();
+  beginwork();
+  beginwork();
+  for (int i = 0; i < maxevaluationwork; i++)
+    ASSERT_TRUE(countwork()) << i;
+  EXPECT_FALSE(countwork());
+  EXPECT_FALSE(countwork());
+  EXPECT_EQ(endwork(status_ok), status_work_limit);
+  EXPECT_EQ(endwork(status_reduce), status_work_limit);
+  EXPECT_EQ(workdepth, 0);
+  beginwork();
+  EXPECT_TRUE(countwork());
+  EXPECT_EQ(endwork(status_parse), status_parse);
+  resetwork();
+}
