@@ -155,13 +155,33 @@ int setformat(const std::string &value)
 
 }  // namespace
 
-// Every name here has its branch in dosetting and its line in listsettings.
 // ORDER settingnames
 const settingname settingnames[] = {
-    {"quiet", 1},   {"oneline", 1},    {"strict", 2},      {"terse", 1},
-    {"compact", 1}, {"verbose", 1},    {"unitlists", 1},   {"round", 1},
-    {"showfactor", 2}, {"digits", 1},  {"exponential", 1}, {"format", 1},
-    {nullptr, 0},
+    {"quiet", 1, setting_flag, &settingsrecord::quiet, 0, "y|n",
+     "do/don't suppress prompting", nullptr},
+    {"oneline", 1, setting_flag, &settingsrecord::oneline, 0, "y|n",
+     "do/don't suppress the second line of output", nullptr},
+    {"strict", 2, setting_flag, &settingsrecord::strict, 0, "y|n",
+     "do/don't suppress reciprocal unit conversion", "(e.g. Hz<->s)"},
+    {"terse", 1, setting_terse, nullptr, 0, "y|n",
+     "do/don't give very terse output", nullptr},
+    {"compact", 1, setting_compact, nullptr, 0, "y|n",
+     "do/don't suppress printing tab, '*', and '/'", "characters in results"},
+    {"verbose", 1, setting_verbose, nullptr, 0, "0|1|2",
+     "amount of information shown", nullptr},
+    {"digits", 1, setting_digits, nullptr, 0, nullptr,
+     "number of significant digits in output", nullptr},
+    {"exponential", 1, setting_exponential, nullptr, 0, "y|n",
+     "do/don't use exponential (\"scientific\") notation", nullptr},
+    {"format", 1, setting_format, nullptr, 0, nullptr,
+     "printf(3) format specification", nullptr},
+    {"unitlists", 1, setting_flag, &settingsrecord::unitlists, 1, "y|n",
+     "do/don't allow conversion to unit lists", nullptr},
+    {"round", 1, setting_flag, &settingsrecord::round, 0, "y|n",
+     "do/don't round last element of unit list output", "to an integer"},
+    {"showfactor", 2, setting_flag, &settingsrecord::showfactor, 0, "y|n",
+     "do/don't show non-unity factor before 1|x", "in multi-unit output"},
+    {nullptr, 0, setting_flag, nullptr, 0, nullptr, nullptr, nullptr},
 };
 // ORDER settingnames
 static_assert(sizeof settingnames / sizeof settingnames[0] == 13,
@@ -169,174 +189,186 @@ static_assert(sizeof settingnames / sizeof settingnames[0] == 13,
 
 namespace {
 
-const char *matchsetting(const std::string &name)
+const settingname *matchsetting(const std::string &name)
 {
   for (const settingname *s = settingnames; s->name; s++)
     if (name.size() >= s->minimum && name.size() <= strlen(s->name) &&
         !strncmp(s->name, name.c_str(), name.size()))
-      return s->name;
+      return s;
   return nullptr;
 }
 
-// A yes/no setting held in one field of settings.
-int *flagfield(const char *name)
+// A yes/no value for the setting, or -1 after the invalid-value message;
+// 0 with nothing read when there is no value.
+int readflag(const settingname *s, std::string *value)
 {
-  if (!strcmp(name, "quiet")) return &settings.quiet;
-  if (!strcmp(name, "oneline")) return &settings.oneline;
-  if (!strcmp(name, "strict")) return &settings.strict;
-  if (!strcmp(name, "unitlists")) return &settings.unitlists;
-  if (!strcmp(name, "round")) return &settings.round;
-  if (!strcmp(name, "showfactor")) return &settings.showfactor;
-  return nullptr;
+  return value ? readyesno(*value, s->name) : 0;
 }
 
 // Carries out one setting: value null asks for it. 1 done, -1 refused.
-int dosetting(const char *name, std::string *value, promptsrecord *p)
+int dosetting(const settingname *s, std::string *value, promptsrecord *p)
 {
-  if (int *field = flagfield(name)) {
+  const char *name = s->name;
+  switch (s->kind) {
+  case setting_flag: {
+    int &field = settings.*(s->field);
     if (value) {
-      int yes = readyesno(*value, name);
+      int yes = readflag(s, value);
       if (yes < 0)
         return -1;
-      *field = yes;
+      field = yes;
     }
-    printf("  %s = %s\n", name, yesno(*field));
-    if (field == &settings.quiet)
+    printf("  %s = %s\n", name, yesno(field));
+    if (s->field == &settingsrecord::quiet)
       setprompts(p);
     return 1;
   }
-  if (!strcmp(name, "terse")) {
+  case setting_terse:
     if (value) {
-      int yes = readyesno(*value, name);
+      int yes = readflag(s, value);
       if (yes < 0)
         return -1;
       settings.oneline = settings.quiet = settings.strict = yes;
       settings.verbose = yes ? 0 : 1;
       setprompts(p);
     }
-    printf("  %s = %s\n", "terse", yesno(isterse()));
+    printf("  %s = %s\n", name, yesno(isterse()));
     return 1;
-  }
-  if (!strcmp(name, "compact")) {
+  case setting_compact: {
     if (!value) {
-      printf("  %s = %d\n", "compact", settings.verbose == 0 ? 1 : 0);
+      printf("  %s = %d\n", name, settings.verbose == 0 ? 1 : 0);
       return 1;
     }
-    int yes = readyesno(*value, name);
+    int yes = readflag(s, value);
     if (yes < 0)
       return -1;
     settings.verbose = yes ? 0 : 1;
-    printf("  %s = %s\n", "compact", yesno(yes));
+    printf("  %s = %s\n", name, yesno(yes));
     printf("  verbose = %d\n", settings.verbose);
     return 1;
   }
-  if (!strcmp(name, "verbose")) {
+  case setting_verbose:
     if (value) {
       long long n;
       if (!readinteger(*value, &n)) {
         fprintf(errorout(), "invalid value (%s) for %s; integer required\n",
-                value->c_str(), "verbose");
+                value->c_str(), name);
         return -1;
       }
       if (n < 0 || n > 2) {
-        fprintf(errorout(), "invalid value (%lld) for %s;", n, "verbose");
+        fprintf(errorout(), "invalid value (%lld) for %s;", n, name);
         fprintf(errorout(), " range is %d to %d\n", 0, 2);
         return -1;
       }
       settings.verbose = static_cast<int>(n);
     }
-    printf("  %s = %d\n", "verbose", settings.verbose);
+    printf("  %s = %d\n", name, settings.verbose);
     return 1;
-  }
-  if (!strcmp(name, "digits")) {
+  case setting_digits:
     if (value)
       return setdigits(*value);
-    printf("  %s = %d\n", "digits", showndigits());
+    printf("  %s = %d\n", name, showndigits());
     printformat();
     return 1;
-  }
-  if (!strcmp(name, "exponential")) {
+  case setting_exponential:
     if (value) {
-      int yes = readyesno(*value, name);
+      int yes = readflag(s, value);
       if (yes < 0)
         return -1;
       setexponential(yes);
     }
-    printf("  %s = %s\n", "exponential", yesno(isexponential()));
+    printf("  %s = %s\n", name, yesno(isexponential()));
+    printformat();
+    return 1;
+  case setting_format:
+    if (value)
+      return setformat(*value);
     printformat();
     return 1;
   }
-  // format
-  if (value)
-    return setformat(*value);
-  printformat();
-  return 1;
+  return -1;
 }
 
 // One line of the listing: a 22-column label, the choices (or none), the
 // description, and an optional continuation starting in column 30.
-void listsetting(char mark, const char *name, const char *value,
+void listsetting(char mark, const char *label, const char *value,
                  const char *choices, const char *description,
-                 const char *more = nullptr)
+                 const char *more)
 {
   // Labels are cut after 29 bytes, as a 30-byte buffer would hold them.
-  std::string label = std::string(" ") + mark + name + " = " + value;
-  if (label.size() > 29)
-    label.resize(29);
+  std::string line = std::string(" ") + mark + label + " = " + value;
+  if (line.size() > 29)
+    line.resize(29);
   if (choices)
-    printf("%-*s (%s) %s\n", 22, label.c_str(), choices, description);
+    printf("%-*s (%s) %s\n", 22, line.c_str(), choices, description);
   else
-    printf("%-*s %s\n", 22, label.c_str(), description);
+    printf("%-*s %s\n", 22, line.c_str(), description);
   if (more)
     printf("%*s%s\n", 29, " ", more);
 }
 
+// The listing's line of setting s: "q[uiet]" from its name and shortest
+// abbreviation, its value, and '*' before one that is not the default.
+void listrow(const settingname *s)
+{
+  std::string label = std::string(s->name, s->minimum) + "[" +
+                      (s->name + s->minimum) + "]";
+  const char *help = s->help;
+  std::string value;
+  bool changed = false;
+  char number[24];
+  switch (s->kind) {
+  case setting_flag: {
+    int field = settings.*(s->field);
+    value = yesno(field);
+    changed = field != s->defaultvalue;
+    break;
+  }
+  case setting_terse:
+    value = yesno(isterse());
+    changed = isterse();
+    break;
+  case setting_compact:
+    value = yesno(settings.verbose == 0);
+    changed = settings.verbose == 0;
+    break;
+  case setting_verbose:
+    snprintf(number, sizeof number, "%d", settings.verbose);
+    value = number;
+    changed = settings.verbose != 1;
+    break;
+  case setting_digits: {
+    int d = showndigits();
+    snprintf(number, sizeof number, "%d", d);
+    value = number;
+    changed = d != defaultdigits;
+    if (!isgeneral(numformat.formattype)) {
+      label = "d[digits]";
+      help = "number digits to the right of the decimal point";
+    }
+    break;
+  }
+  case setting_exponential:
+    value = yesno(numformat.formattype == 'e');
+    changed = numformat.formattype == 'e';
+    break;
+  case setting_format: {
+    char defaultformat[16];
+    snprintf(defaultformat, sizeof defaultformat, "%%.%d%c", defaultdigits,
+             'g');
+    value = numformat.format ? numformat.format : "";
+    changed = value != defaultformat;
+    break;
+  }
+  }
+  listsetting(changed ? '*' : ' ', label.c_str(), value.c_str(), s->choices,
+              help, s->more);
+}
+
 void listsettings()
 {
-  auto mark = [](bool changed) { return changed ? '*' : ' '; };
-  const char *yn = "y|n";
-  listsetting(mark(settings.quiet == 1), "q[uiet]", yesno(settings.quiet), yn,
-              "do/don't suppress prompting");
-  listsetting(mark(settings.oneline == 1), "o[neline]", yesno(settings.oneline),
-              yn, "do/don't suppress the second line of output");
-  listsetting(mark(settings.strict == 1), "st[rict]", yesno(settings.strict), yn,
-              "do/don't suppress reciprocal unit conversion", "(e.g. Hz<->s)");
-  listsetting(mark(isterse()), "t[erse]", yesno(isterse()), yn,
-              "do/don't give very terse output");
-  listsetting(mark(settings.verbose == 0), "c[ompact]",
-              yesno(settings.verbose == 0), yn,
-              "do/don't suppress printing tab, '*', and '/'",
-              "characters in results");
-  char number[24];
-  snprintf(number, sizeof number, "%d", settings.verbose);
-  listsetting(mark(settings.verbose != 1), "v[erbose]", number, "0|1|2",
-              "amount of information shown");
-  int d = showndigits();
-  snprintf(number, sizeof number, "%d", d);
-  if (isgeneral(numformat.formattype))
-    listsetting(mark(d != defaultdigits), "d[igits]", number, nullptr,
-                "number of significant digits in output");
-  else
-    listsetting(mark(d != defaultdigits), "d[digits]", number, nullptr,
-                "number digits to the right of the decimal point");
-  listsetting(mark(numformat.formattype == 'e'), "e[xponential]",
-              yesno(numformat.formattype == 'e'), yn,
-              "do/don't use exponential (\"scientific\") notation");
-  char defaultformat[16];
-  snprintf(defaultformat, sizeof defaultformat, "%%.%d%c", defaultdigits, 'g');
-  const char *format = numformat.format ? numformat.format : "";
-  listsetting(mark(strcmp(format, defaultformat) != 0), "f[ormat]", format,
-              nullptr, "printf(3) format specification");
-  listsetting(mark(settings.unitlists != 1), "u[nitlists]",
-              yesno(settings.unitlists), yn,
-              "do/don't allow conversion to unit lists");
-  listsetting(mark(settings.round == 1), "r[ound]", yesno(settings.round), yn,
-              "do/don't round last element of unit list output",
-              "to an integer");
-  listsetting(mark(settings.showfactor == 1), "sh[owfactor]",
-              yesno(settings.showfactor), yn,
-              "do/don't show non-unity factor before 1|x",
-              "in multi-unit output");
+  for (const settingname *s = settingnames; s->name; s++)
+    listrow(s);
 }
 
 // The bytes a set value may hold (blanks included).
@@ -417,7 +449,7 @@ int issetting(char *input, const char *comment, promptsrecord *p)
       return -1;
     }
   }
-  const char *setting = matchsetting(name);
+  const settingname *setting = matchsetting(name);
   if (!setting) {
     fprintf(errorout(), "invalid setting (%s)\n", name.c_str());
     return -1;
