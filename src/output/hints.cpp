@@ -1,8 +1,8 @@
 // The hints of hints.h. The input is cut into numbers, names and operators
-// as the lexer cuts it, only to point at what the user wrote. Owns no state;
-// reads the tables, settings and unknownname (lookupunit overwrites
-// lookupbuffer). Writes with printf, never the tee writers: no hint reaches
-// the log.
+// as the lexer cuts it, only to point at what the user wrote. Owns only the
+// answer of hintsallowed, kept from its first call; reads the tables,
+// settings and unknownname (lookupunit overwrites lookupbuffer). Writes with
+// printf, never the tee writers: no hint reaches the log.
 #include "output/hints.h"
 
 #include <cstdio>
@@ -278,10 +278,15 @@ int hintsallowed()
 {
   if (!settings.interactive || settings.checkmode)
     return 0;
-  const char *env = getenv("GORVA_HINTS");
-  if (env && strcmp(env, "0") == 0)
-    return 0;
-  return consoleisterminal();
+  // The environment and what standard output is do not change while the
+  // program runs: asked after every conversion, the answer is worked out
+  // once (the terminal test is a system call).
+  static int allowed = -1;
+  if (allowed < 0) {
+    const char *env = getenv("GORVA_HINTS");
+    allowed = env && strcmp(env, "0") == 0 ? 0 : consoleisterminal();
+  }
+  return allowed;
 }
 
 void printinputhints(const char *text, int status)
