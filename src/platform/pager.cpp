@@ -45,6 +45,10 @@ std::string optionproof(const char *file)
 FILE *openpipe(const char *command)
 {
 #ifdef _WIN32
+  // cmd.exe runs the command; with this variable set it does not look for
+  // the program in the current folder first, where a stranger's database
+  // may have brought a more.com of its own.
+  _putenv("NoDefaultCurrentDirectoryInExePath=1");
   return _popen(command, "w");
 #else
   return popen(command, "w");
@@ -122,14 +126,25 @@ void appendwindowsargument(std::string *line, const char *arg)
 
 #ifdef _WIN32
 namespace {
-// The program that the pager command's first word names, as CreateProcess
-// would start it but with the suffixes a console user expects (more is
-// more.com): a name with a suffix as it is, else the name with ".com" or
-// ".exe", searched in the program's folder, the current folder, the system
-// folders and PATH. Batch files are never taken: the command interpreter
-// would read the file name. Empty when nothing is found.
+// The program that the pager command's first word names, with the suffixes
+// a console user expects (more is more.com): a name with a suffix as it
+// is, else the name with ".com" or ".exe", searched in the system folders,
+// then PATH. Not in the current folder, where a stranger's database may
+// have brought a more.com of its own; a name with a folder is taken as it
+// stands. Batch files are never taken: the command interpreter would read
+// the file name. Empty when nothing is found.
 std::string findpagerprogram(const std::string &name)
 {
+  char system[MAX_PATH], windows[MAX_PATH];
+  std::string folders;
+  UINT n = GetSystemDirectoryA(system, MAX_PATH);
+  if (n > 0 && n < MAX_PATH)
+    folders = std::string(system) + ";";
+  n = GetWindowsDirectoryA(windows, MAX_PATH);
+  if (n > 0 && n < MAX_PATH)
+    folders += std::string(windows) + ";";
+  if (const char *path = getenv("PATH"))
+    folders += path;
   char found[MAX_PATH];
   const char *dot = strrchr(name.c_str(), '.');
   const char *sep = strpbrk(dot ? dot : "", "/\\");
@@ -138,8 +153,9 @@ std::string findpagerprogram(const std::string &name)
   for (const char *suffix : suffixes) {
     if (hassuffix && _stricmp(dot, suffix) != 0)
       continue;
-    DWORD n = SearchPathA(nullptr, name.c_str(), hassuffix ? nullptr : suffix, MAX_PATH, found, nullptr);
-    if (n > 0 && n < MAX_PATH)
+    DWORD length = SearchPathA(folders.c_str(), name.c_str(), hassuffix ? nullptr : suffix,
+                               MAX_PATH, found, nullptr);
+    if (length > 0 && length < MAX_PATH)
       return found;
   }
   return std::string();

@@ -22,9 +22,9 @@ void closepager(FILE *stream);
 // Runs the pager on file at "+line" and waits for it, with the interrupt
 // ignored meanwhile (Ctrl+C in the pager must not end this program). No
 // shell or command interpreter reads the file name: POSIX runs the pager's
-// words with execvp; Windows starts the pager program (a .com or .exe
-// found as CreateProcess would, never a batch file) with a command line in
-// which "+line" and the file are each quoted. Returns 0 when the pager ran
+// words with execvp; Windows starts the pager program (a .com or .exe of
+// the system folders or PATH, never of the current folder, never a batch
+// file) with a command line in which "+line" and the file are each quoted. Returns 0 when the pager ran
 // and exited with status 0.
 int runpager(int line, const char *file);
 
