@@ -84,6 +84,7 @@ class Case:
         self.signal = None      # (signal number, delay seconds)
         self.program = None
         self.posixonly = None   # why the case cannot hold on Windows, or None
+        self.needsroot = None   # why the case needs root (it is skipped without), or None
         self.console = None     # "IN,OUT": code pages of a console (Wine only)
         self.terminal = None    # rows of the console that is standard output (Wine only)
         self.blocks = []
@@ -180,6 +181,10 @@ def parsefile(path):
             if not value:
                 raise CaseError(f"{where}: posix-only: needs the reason")
             case.posixonly = value
+        elif key == "needs-root":
+            if not value:
+                raise CaseError(f"{where}: needs-root: needs the reason")
+            case.needsroot = value
         elif key == "console":
             if not re.fullmatch(r"\d+,\d+", value):
                 raise CaseError(f"{where}: console: needs INPUT,OUTPUT code pages")
@@ -285,6 +290,7 @@ def expandtable(case):
             row.env = case.env
             row.program = case.program
             row.posixonly = case.posixonly
+            row.needsroot = case.needsroot
             row.console = case.console
             row.terminal = case.terminal
             row.blocks = list(shared)
@@ -650,6 +656,10 @@ def main():
     if options.wine:
         skipped = sum(1 for c in cases if c.posixonly)
         cases = [c for c in cases if not c.posixonly]
+    notroot = 0
+    if hasattr(os, "geteuid") and os.geteuid() != 0:
+        notroot = sum(1 for c in cases if c.needsroot)
+        cases = [c for c in cases if not c.needsroot]
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, options.jobs)) as pool:
         results = list(pool.map(lambda c: runcase(c, options), cases))
@@ -667,6 +677,8 @@ def main():
             passed += 1
     if skipped:
         print(f"{skipped} cases marked posix-only not run")
+    if notroot:
+        print(f"{notroot} cases marked needs-root not run: not running as root")
     print(f"{passed} passed, {failed + broken} failed")
     return 1 if failed or broken else 0
 
