@@ -10,6 +10,9 @@
 
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
+
+#include "support/state.h"
 #else
 #include <unistd.h>
 #endif
@@ -25,15 +28,62 @@ const char *fileerrortext(int error)
 
 #ifdef _WIN32
 
+namespace {
+// Windows names files in UTF-16, and a name reaches us in one of two
+// encodings: the ANSI code page (environment variables, the program's own
+// path) or, when UTF-8 is on, UTF-8 (the command line, see
+// platform/arguments.h; the database's include lines). With UTF-8 on, a
+// name that is valid UTF-8 beyond ASCII is opened as UTF-8 first, and as
+// ANSI when no file has that name; otherwise as ANSI only.
+bool asutf8(const char *path, std::wstring *wide)
+{
+  if (!startup.utf8active)
+    return false;
+  bool ascii = true;
+  for (const char *p = path; *p; p++)
+    if (static_cast<unsigned char>(*p) >= 0x80)
+      ascii = false;
+  if (ascii)
+    return false;
+  int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
+  if (n <= 0)
+    return false;
+  wide->assign(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide->data(), n);
+  wide->resize(static_cast<size_t>(n - 1));
+  return true;
+}
+
+int statname(const char *path, struct _stat64 *st)
+{
+  std::wstring wide;
+  if (asutf8(path, &wide) && _wstat64(wide.c_str(), st) == 0)
+    return 0;
+  return _stat64(path, st);
+}
+
+// A new file is always named in the one encoding (UTF-8 when it is on).
+int openname(const char *path, int flags, int mode)
+{
+  std::wstring wide;
+  if (!asutf8(path, &wide))
+    return _open(path, flags, mode);
+  int fd = _wopen(wide.c_str(), flags, mode);
+  if (fd < 0 && errno == ENOENT && !(flags & _O_CREAT))
+    fd = _open(path, flags, mode);
+  return fd;
+}
+}  // namespace
+
 FILE *openreadfile(const char *path, int allowpipe)
 {
   (void)allowpipe;  // a named pipe is no file name on Windows
   struct _stat64 st;
-  if (_stat64(path, &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFDIR) {
+  if (statname(path, &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFDIR) {
     errno = EISDIR;
     return nullptr;
   }
-  int fd = _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  int fd = openname(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT, 0);
   if (fd < 0)
     return nullptr;
   if (_fstat64(fd, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) {
@@ -50,12 +100,12 @@ FILE *openreadfile(const char *path, int allowpipe)
 FILE *openlogfile(const char *path)
 {
   struct _stat64 st;
-  if (_stat64(path, &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFDIR) {
+  if (statname(path, &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFDIR) {
     errno = EISDIR;
     return nullptr;
   }
-  int fd = _open(path, _O_WRONLY | _O_APPEND | _O_CREAT | _O_TEXT | _O_NOINHERIT,
-                 _S_IREAD | _S_IWRITE);
+  int fd = openname(path, _O_WRONLY | _O_APPEND | _O_CREAT | _O_TEXT | _O_NOINHERIT,
+                    _S_IREAD | _S_IWRITE);
   if (fd < 0)
     return nullptr;
   FILE *f = _fdopen(fd, "a");
