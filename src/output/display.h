@@ -1,6 +1,6 @@
 // Layout of conversions, conformability errors, definitions and the
 // descriptions of functions, tables and unit lists. Owns definitionprefix.
-// Everything is written through the tee writers (support/support.h).
+// Everything is written through the tee writers (support/tee.h).
 #pragma once
 
 #include "algebra/unitproduct.h"
