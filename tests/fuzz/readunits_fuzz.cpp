@@ -67,9 +67,21 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
   return 0;
 }
 
+// The reader refuses a file with a NUL byte among its first 4 KiB (a binary
+// file) before it reads a line, and mutations put NUL bytes there often.
+// An input that starts with a NUL byte is written as it is, to reach that
+// refusal; in any other, the NUL bytes of the first 4 KiB become blanks so
+// that the line reader sees the input. NUL bytes further on stay.
+enum : size_t { binaryprobe = 4096 };
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-  writefile(inputpath, reinterpret_cast<const char *>(data), size);
+  std::string text(reinterpret_cast<const char *>(data), size);
+  if (size > 0 && data[0] != 0)
+    for (size_t i = 0; i < size && i < binaryprobe; i++)
+      if (text[i] == '\0')
+        text[i] = ' ';
+  writefile(inputpath, text.data(), text.size());
   int units = 0, prefixes = 0, functions = 0;
   int st = readunits(inputpath.c_str(), devnull, &units, &prefixes,
                      &functions, 0);
