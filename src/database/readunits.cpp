@@ -20,6 +20,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "database/linesource.h"
 #include "database/tables.h"
 #include "platform/files.h"
 #include "support/state.h"
@@ -39,10 +40,6 @@ int includedfiles;  // includes followed since the current depth-0 read began
 // million faulty lines, would otherwise bury the terminal (and take
 // minutes writing it).
 enum { maxshownfaults = 100 };
-
-// A NUL byte among a file's first bytes marks a binary file, not a
-// definitions file: it is refused whole instead of read line by line.
-enum : size_t { binaryprobe = 4096 };
 
 // The variables that the set directive and the derar option define. They
 // belong to the database: the var and varnot directives see them before
@@ -115,10 +112,6 @@ char *readphysicalline(char *buf, int size, FILE *file)
   }
   return buf;
 }
-
-// Bytes that may be read past the end of a line's text: the line source
-// keeps this many initialised bytes after what it has read.
-enum : size_t { overread = 16 };
 
 // The bytes at the start of s[0..n) that are printable ASCII other than
 // '#': the bytes a definition line is mostly made of, which the reader's
@@ -265,219 +258,6 @@ bool inlist(const char *value, char *list)
     if (w.length == len && strncmp(w.start, value, len) == 0)
       return true;
   return false;
-}
-
-// The first line end in s[0..n), or null; s[n..n+overread) must be
-// readable. memchr's start-up costs more than the search on lines of a
-// few dozen bytes.
-char *findnewline(char *s, size_t n)
-{
-#if defined(__SSE2__)
-  const __m128i newline = _mm_set1_epi8('\n');
-  for (size_t i = 0; i < n; i += 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-    unsigned found =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, newline)));
-    if (found) {
-      size_t at = i + static_cast<size_t>(__builtin_ctz(found));
-      return at < n ? s + at : nullptr;
-    }
-  }
-  return nullptr;
-#else
-  return static_cast<char *>(memchr(s, '\n', n));
-#endif
-}
-
-// A definitions file read in large blocks and cut into logical lines in
-// place, so that each byte is copied once from the kernel and scanned a few
-// times in all (a line at a time through stdio took most of start-up).
-// The buffer holds at most one block and the logical line being assembled;
-// a line longer than that grows it. Physical lines obey what
-// readlogicalline gives for a stream: CR LF reads as LF, a backslash right
-// before a line end joins the next line, a backslash that is the file's
-// last byte is dropped.
-class linesource {
- public:
-  explicit linesource(FILE *file)
-      : file_(file),
-        data_(static_cast<char *>(allocmem(blocksize, "(readunits)"))),
-        capacity_(blocksize)
-  {
-    memset(data_, 0, overread);
-  }
-  linesource(const linesource &) = delete;
-  linesource &operator=(const linesource &) = delete;
-  ~linesource() { free(data_); }
-
-  // The next logical line, terminated, with its line end (if it had one)
-  // kept as '\n'; *length receives its bytes. NUL bytes of the file stay in
-  // the text (the caller blanks control characters). Null at end of file.
-  // *linecount counts physical lines as readlogicalline does. A logical
-  // line longer than maxlinebytes is skipped to its end and returned empty,
-  // with toolong() true until the next call.
-  char *next(int *linecount, size_t *length);
-  bool toolong() const { return toolong_; }
-
-  // Whether the file's first binaryprobe bytes hold a NUL byte; reads the
-  // first block. Only before the first next().
-  bool startsbinary();
-
- private:
-  // Moves the line being assembled to the front, grows the buffer when the
-  // line fills it, and reads another block. False at end of file.
-  bool fill();
-  // Discards the logical line from scan_ on up to its end (a line end no
-  // backslash joins), counting its physical lines; before is the byte that
-  // preceded scan_ in the file (0 when it is not part of the line).
-  void skipline(int *linecount, char before);
-
-  // A line stays where it was read; only the lines joined to it move.
-  // When its terminator must go on the first byte of the next line, that
-  // byte is kept aside and put back when the next line is asked for.
-  // 16 KiB: every page of buffer touched costs about as much as the
-  // read calls a smaller block adds.
-  enum : size_t { blocksize = 16 * 1024 };
-  FILE *file_;
-  char *data_;
-  size_t capacity_;     // bytes of data_
-  size_t line_ = 0;     // start of the logical line being assembled
-  size_t out_ = 0;      // end of its text so far (out_ <= scan_)
-  size_t scan_ = 0;     // first byte not yet taken into a line
-  size_t end_ = 0;      // end of the bytes read
-  bool eof_ = false;
-  bool toolong_ = false;  // the last line returned was skipped as too long
-  bool held_ = false;   // data_[heldat_] holds a terminator, not heldbyte_
-  size_t heldat_ = 0;
-  char heldbyte_ = 0;
-};
-
-bool linesource::fill()
-{
-  if (eof_)
-    return false;
-  if (line_ > 0) {
-    memmove(data_, data_ + line_, end_ - line_);
-    out_ -= line_;
-    scan_ -= line_;
-    end_ -= line_;
-    line_ = 0;
-  }
-  if (capacity_ - end_ < blocksize / 2 + overread) {
-    size_t grown = capacity_ * 2;
-    data_ = static_cast<char *>(reallocmem(data_, grown, "(readunits)"));
-    capacity_ = grown;
-  }
-  size_t got = fread(data_ + end_, 1, capacity_ - overread - end_, file_);
-  end_ += got;
-  memset(data_ + end_, 0, overread);
-  if (got == 0)
-    eof_ = true;
-  return got > 0;
-}
-
-bool linesource::startsbinary()
-{
-  if (end_ == 0)
-    fill();
-  return memchr(data_, 0, end_ < binaryprobe ? end_ : binaryprobe) != nullptr;
-}
-
-void linesource::skipline(int *linecount, char before)
-{
-  for (;;) {
-    line_ = out_ = scan_;
-    char *newline = findnewline(data_ + scan_, end_ - scan_);
-    if (!newline) {
-      if (end_ > scan_)
-        before = data_[end_ - 1];
-      scan_ = end_;
-      line_ = out_ = scan_;
-      if (!fill())
-        return;
-      continue;
-    }
-    size_t at = static_cast<size_t>(newline - data_);
-    char last = at > scan_ ? data_[at - 1] : before;
-    if (last == '\r')
-      last = at > scan_ + 1 ? data_[at - 2] : (at > scan_ ? before : 0);
-    scan_ = at + 1;
-    if (last != '\\') {
-      line_ = out_ = scan_;
-      return;
-    }
-    (*linecount)++;
-    before = 0;
-  }
-}
-
-char *linesource::next(int *linecount, size_t *length)
-{
-  if (held_) {
-    data_[heldat_] = heldbyte_;
-    held_ = false;
-  }
-  toolong_ = false;
-  line_ = out_ = scan_;
-  if (scan_ == end_ && !fill())
-    return nullptr;
-  (*linecount)++;
-  for (;;) {
-    char *newline;
-    size_t from = scan_;  // bytes before from hold no line end
-    while (!(newline = findnewline(data_ + from, end_ - from))) {
-      if ((out_ - line_) + (end_ - scan_) > maxlinebytes) {
-        toolong_ = true;
-        break;
-      }
-      size_t searched = end_ - scan_;
-      if (!fill())
-        break;
-      from = scan_ + searched;
-    }
-    if (toolong_) {
-      // Nothing of the line is kept: the bytes up to end_ go, and the rest
-      // is read and dropped up to the line's end.
-      char before = data_[end_ - 1];
-      scan_ = end_;
-      skipline(linecount, before);
-      break;
-    }
-    size_t stop = newline ? static_cast<size_t>(newline - data_) : end_;
-    size_t n = stop - scan_;
-    if (newline && n > 0 && data_[stop - 1] == '\r')
-      n--;
-    if (out_ != scan_)
-      memmove(data_ + out_, data_ + scan_, n);
-    out_ += n;
-    scan_ = newline ? stop + 1 : end_;
-    bool joined = out_ > line_ && data_[out_ - 1] == '\\';
-    if (newline && joined) {
-      out_--;
-      (*linecount)++;
-      if (out_ - line_ > maxlinebytes) {
-        toolong_ = true;
-        skipline(linecount, 0);
-        break;
-      }
-      continue;
-    }
-    if (joined)  // the file's last byte
-      out_--;
-    else if (newline)
-      data_[out_++] = '\n';
-    break;
-  }
-  if (out_ == scan_) {
-    held_ = true;
-    heldat_ = out_;
-    heldbyte_ = data_[out_];
-  }
-  if (toolong_)
-    line_ = out_;
-  data_[out_] = '\0';
-  *length = out_ - line_;
-  return data_ + line_;
 }
 
 // The state of one file being read; an included file gets its own, so

@@ -1,0 +1,83 @@
+// The line source of the definitions reader: a file read in large blocks
+// and cut into logical lines in place. Owns no process-wide state; each
+// linesource owns its buffer.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "support/memory.h"
+
+// Bytes that may be read past the end of a line's text: the line source
+// keeps this many initialised bytes after what it has read, so that the
+// reader may scan a line 16 bytes at a time.
+enum : size_t { overread = 16 };
+
+// A NUL byte among a file's first bytes marks a binary file, not a
+// definitions file: it is refused whole instead of read line by line.
+enum : size_t { binaryprobe = 4096 };
+
+// A definitions file read in large blocks and cut into logical lines in
+// place, so that each byte is copied once from the kernel and scanned a few
+// times in all (a line at a time through stdio took most of start-up).
+// The buffer holds at most one block and the logical line being assembled;
+// a line longer than that grows it. Physical lines obey what
+// readlogicalline gives for a stream: CR LF reads as LF, a backslash right
+// before a line end joins the next line, a backslash that is the file's
+// last byte is dropped.
+class linesource {
+ public:
+  explicit linesource(FILE *file)
+      : file_(file),
+        data_(static_cast<char *>(allocmem(blocksize, "(readunits)"))),
+        capacity_(blocksize)
+  {
+    memset(data_, 0, overread);
+  }
+  linesource(const linesource &) = delete;
+  linesource &operator=(const linesource &) = delete;
+  ~linesource() { free(data_); }
+
+  // The next logical line, terminated, with its line end (if it had one)
+  // kept as '\n'; *length receives its bytes. NUL bytes of the file stay in
+  // the text (the caller blanks control characters). Null at end of file.
+  // *linecount counts physical lines as readlogicalline does. A logical
+  // line longer than maxlinebytes is skipped to its end and returned empty,
+  // with toolong() true until the next call.
+  char *next(int *linecount, size_t *length);
+  bool toolong() const { return toolong_; }
+
+  // Whether the file's first binaryprobe bytes hold a NUL byte; reads the
+  // first block. Only before the first next().
+  bool startsbinary();
+
+ private:
+  // Moves the line being assembled to the front, grows the buffer when the
+  // line fills it, and reads another block. False at end of file.
+  bool fill();
+  // Discards the logical line from scan_ on up to its end (a line end no
+  // backslash joins), counting its physical lines; before is the byte that
+  // preceded scan_ in the file (0 when it is not part of the line).
+  void skipline(int *linecount, char before);
+
+  // A line stays where it was read; only the lines joined to it move.
+  // When its terminator must go on the first byte of the next line, that
+  // byte is kept aside and put back when the next line is asked for.
+  // 16 KiB: every page of buffer touched costs about as much as the
+  // read calls a smaller block adds.
+  enum : size_t { blocksize = 16 * 1024 };
+  FILE *file_;
+  char *data_;
+  size_t capacity_;     // bytes of data_
+  size_t line_ = 0;     // start of the logical line being assembled
+  size_t out_ = 0;      // end of its text so far (out_ <= scan_)
+  size_t scan_ = 0;     // first byte not yet taken into a line
+  size_t end_ = 0;      // end of the bytes read
+  bool eof_ = false;
+  bool toolong_ = false;  // the last line returned was skipped as too long
+  bool held_ = false;   // data_[heldat_] holds a terminator, not heldbyte_
+  size_t heldat_ = 0;
+  char heldbyte_ = 0;
+};
