@@ -453,6 +453,17 @@ def textmode(data, options):
     return data.replace(b"\r\n", b"\n") if options.wine else data
 
 
+def runwinecase(case, options):
+    """runcase under Wine, once more when Wine itself failed to start the
+    program (the launcher's status 125 and its message, which a heavily
+    loaded machine now and then brings); a case's own failure is not
+    retried."""
+    problems = runcase(case, options)
+    if any(p.startswith("status: ") and p.endswith(", got 125") for p in problems):
+        problems = runcase(case, options)
+    return problems
+
+
 def runcase(case, options):
     """Runs one case; returns a list of problem texts (empty: passed)."""
     root = tempfile.mkdtemp(prefix="gorva-e2e-")
@@ -662,7 +673,8 @@ def main():
         cases = [c for c in cases if not c.needsroot]
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, options.jobs)) as pool:
-        results = list(pool.map(lambda c: runcase(c, options), cases))
+        results = list(pool.map(lambda c: runwinecase(c, options) if options.wine
+                                else runcase(c, options), cases))
     if options.wine:
         shutil.rmtree(wrapperfolder, ignore_errors=True)
 
