@@ -1,9 +1,9 @@
-/* The grammar of unit expressions, evaluated as it is parsed, and the parse
-   entry parseexpr with the parser's record pool. This file is the source:
-   the generated grammar.cpp/grammar.hpp are build products, never edited or
-   committed. Owns poolcount, poolpeak, parsecontextreads and
-   parsemodereads; touches no table (names are resolved later by
-   reduction, which the algebra calls). */
+/* The grammar of unit expressions, evaluated as it is parsed. This file is
+   the source: the generated grammar.cpp/grammar.hpp are build products,
+   never edited or committed. The parse entry parseexpr and the record pool
+   the rules take their records from are in parse.cpp. Owns no state;
+   touches no table (names are resolved later by reduction, which the
+   algebra calls). */
 
 %code requires {
 #include "algebra/unitproduct.h"
@@ -20,7 +20,6 @@ struct funcentry;
 #include <cstdlib>
 #include <cstring>
 
-#include "algebra/work.h"
 #include "nonlinear/nonlinear.h"
 #include "support/status.h"
 #include "support/support.h"
@@ -193,54 +192,6 @@ unitexpr:
 
 %%
 
-int poolcount = 0;
-unitproduct previousresult = {};
-int previousresultset = 0;
-int poolpeak = 0;
-unsigned long parsecontextreads = 0;
-unsigned long parsemodereads = 0;
-
-/* Released records kept for reuse. A record is too large for the C
-   library's per-thread cache, so each malloc and free of one would take the
-   slow path of the allocator, several times for every definition that
-   reduction parses. Holds blocks only (no names); never more than sparerecords.
-   Off under AddressSanitizer, so that a record used after its release is
-   still caught there. */
-#if defined(__SANITIZE_ADDRESS__)
-enum { sparerecords = 0 };
-#else
-enum { sparerecords = 16 };
-#endif
-static unitproduct *spare[sparerecords + 1];
-static int sparecount = 0;
-
-unitproduct *getnewunit()
-{
-  if (poolcount >= maxpoolrecords)
-    return nullptr;
-  unitproduct *u = sparecount > 0
-      ? spare[--sparecount]
-      : static_cast<unitproduct *>(allocmem(sizeof(unitproduct), "(getnewunit)"));
-  resetunit(u);
-  if (++poolcount > poolpeak)
-    poolpeak = poolcount;
-  return u;
-}
-
-void freeunit(unitproduct *u)
-{
-  if (!u)
-    return;
-  releasenames(u);
-  /* The constant test first: with no spare records the store is compiled
-     out, instead of drawing an array-bounds warning for a negative count. */
-  if (sparerecords > 0 && sparecount < sparerecords)
-    spare[sparecount++] = u;
-  else
-    free(u);
-  poolcount--;
-}
-
 /* Syntax errors are reported by the caller from the status and the stop
    position; the parser itself prints nothing. */
 static void yyerror(parsestate *, const char *) {}
@@ -270,90 +221,6 @@ static int finishunary(parsestate *state, int status, unitproduct *record)
   if (status) {
     freeunit(record);
     fail(state, status);
-  }
-  return status;
-}
-
-/* The parse proper; parseexpr wraps it in the work budget. */
-static int parseexprbody(unitproduct *dest, const char *text,
-                         const char **message, int *position)
-{
-  int poolbefore = poolcount;
-  resetunit(dest);
-  parsestate state = {text, 0, nullptr, status_parse};
-  errno = 0;
-
-  int failed = yyparse(&state);
-  // Arithmetic on doubles leaves no error number: a product or quotient
-  // that ran off to infinity (1e308*1e308, 1/0) or to NaN (0/0) fails here,
-  // so no caller ever receives a factor that is not a number.
-  if (!failed && !errno && !std::isfinite(state.result->factor)) {
-    state.errorcode = std::isnan(state.result->factor) ? status_bad_argument
-                                                       : status_overflow;
-    freeunit(state.result);
-    failed = 1;
-  }
-  if (failed || errno) {
-    int status = state.errorcode;
-    if (!failed) {
-      status = status_bad_argument;
-      freeunit(state.result);
-    }
-    if (message)
-      *message = errno ? strerror(errno) : statusmessage(status);
-    if (position)
-      *position = state.position == -1 ? static_cast<int>(strlen(text))
-                                       : state.position;
-    if (poolcount != poolbefore)
-      fprintf(stderr, "gorva: Parser leaked memory with error: %d in %d out\n",
-              poolbefore, poolcount);
-    return status;
-  }
-
-  int status = unitmul(dest, state.result);
-  int poolheld = poolcount;
-  freeunit(state.result);
-  if (poolheld != poolbefore + 1)
-    fprintf(stderr,
-            "gorva: Parser leaked memory without error: %d in %d out\n",
-            poolbefore, poolcount);
-  if (status) {
-    /* dest started empty, so this cannot happen; kept as a guard against a
-       silently truncated result. */
-    releasenames(dest);
-    resetunit(dest);
-    if (message)
-      *message = statusmessage(status);
-    if (position)
-      *position = static_cast<int>(strlen(text));
-    return status;
-  }
-  if (message)
-    *message = nullptr;
-  return status_ok;
-}
-
-int parseexpr(unitproduct *dest, const char *text, const char **message,
-              int *position)
-{
-  beginwork();
-  int status;
-  if (countwork()) {
-    status = parseexprbody(dest, text, message, position);
-  } else {
-    resetunit(dest);
-    status = status_work_limit;
-    if (position)
-      *position = 0;
-  }
-  status = endwork(status);
-  if (status == status_work_limit) {
-    /* The budget ran out somewhere inside: whatever failure that caused
-       here, the message says why. */
-    releasenames(dest);
-    resetunit(dest);
-    if (message)
-      *message = statusmessage(status);
   }
   return status;
 }
