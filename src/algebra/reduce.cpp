@@ -234,6 +234,32 @@ int reduceproduct(unitproduct *u, int list)
   return result;
 }
 
+int parseunitdefinition(unitproduct *u, const unitentry *unit,
+                        const char **message)
+{
+  int mode = parsemode();
+  const memoentry *m = findmemo(unit->name, mode);
+  if (m && !m->primitive && poolcount + m->poolneed <= maxpoolrecords) {
+    resetunit(u);
+    int st = applymemo(u, 0, m);  // the empty record times the value
+    if (message)
+      *message = nullptr;
+    return st;
+  }
+  unsigned long reads = parsecontextreads;
+  unsigned long modereads = parsemodereads;
+  int before = poolcount;
+  int outerpeak = poolpeak;
+  poolpeak = poolcount;
+  int st = parseexpr(u, unit->definition, message, nullptr);
+  int poolneed = poolpeak - before;
+  if (outerpeak > poolpeak)
+    poolpeak = outerpeak;
+  if (st == status_ok && parsecontextreads == reads && memousable())
+    memovalue(unit->name, u, poolneed, parsemodereads == modereads);
+  return st;
+}
+
 int reducenames(unitproduct *u)
 {
   free(unknownname);

@@ -39,5 +39,13 @@ int reducenames(unitproduct *u);
 // name that is not primitive is left. u must hold no names.
 int reducetoprimitive(unitproduct *u, const char *text);
 
+// parseexpr of a unit's definition (no position), done as reduction does it
+// when it meets the unit's name: the value comes from the memo when the
+// name's step is there, and a successful parse is kept as that step, so
+// that reducing the name later costs no parse. Same result as parseexpr.
+struct unitentry;
+int parseunitdefinition(unitproduct *u, const unitentry *unit,
+                        const char **message);
+
 // Frees unknownname and lookupbuffer; for tests.
 void resetreduce();

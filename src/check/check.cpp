@@ -226,7 +226,7 @@ void checkunit(unitentry *unit)
   }
   localunit u;
   const char *message = nullptr;
-  int status = parseexpr(u.get(), unit->definition, &message, nullptr);
+  int status = parseunitdefinition(u.get(), unit, &message);
   if (status != status_ok) {
     printf("'%s' defined as '%s': %s\n", unit->name, unit->definition,
            message ? message : statusmessage(status));
