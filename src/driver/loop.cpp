@@ -35,7 +35,7 @@ void removeblanks(char *s)
 void blankcontrols(char *s)
 {
   for (; *s; s++)
-    if ((unsigned char)*s < 32 || *s == 127)
+    if (static_cast<unsigned char>(*s) < 32 || *s == 127)
       *s = ' ';
 }
 

@@ -117,7 +117,7 @@ void printconformbreak(const char *text)
 char *buildunitstr(const unitproduct *u)
 {
   size_t capacity = 256;
-  char *buf = (char *)allocmem(capacity, "(buildunitstr)");
+  char *buf = static_cast<char *>(allocmem(capacity, "(buildunitstr)"));
   buf[0] = '\0';
   // Through formatnumber, like every number shown, so -0 reads as 0.
   char text[64];

@@ -56,7 +56,7 @@ int readcount(const char **s, int *value)
     }
     (*s)++;
   }
-  *value = fits ? (int)n : 0;
+  *value = fits ? static_cast<int>(n) : 0;
   return fits;
 }
 }  // namespace
@@ -80,13 +80,13 @@ void setnumformat()
   if (numformat.formatwidth > 0) {
     n = snprintf(nullptr, 0, "%%%s%d.%d%c", flags, numformat.formatwidth,
                  numformat.digits, numformat.formattype);
-    text = (char *)allocmem(n + 1, "(setnumformat)");
+    text = static_cast<char *>(allocmem(n + 1, "(setnumformat)"));
     snprintf(text, n + 1, "%%%s%d.%d%c", flags, numformat.formatwidth,
              numformat.digits, numformat.formattype);
   } else {
     n = snprintf(nullptr, 0, "%%%s.%d%c", flags, numformat.digits,
                  numformat.formattype);
-    text = (char *)allocmem(n + 1, "(setnumformat)");
+    text = static_cast<char *>(allocmem(n + 1, "(setnumformat)"));
     snprintf(text, n + 1, "%%%s.%d%c", flags, numformat.digits,
              numformat.formattype);
   }
@@ -277,7 +277,7 @@ double round_to_displayed(double value, int *notinteger)
   }
   char *text = small;
   if (static_cast<size_t>(n) >= sizeof small) {
-    text = (char *)allocmem(n + 1, "(round_to_displayed)");
+    text = static_cast<char *>(allocmem(n + 1, "(round_to_displayed)"));
     snprintf(text, n + 1, numformat.format, value);
   }
   if (notinteger)
