@@ -18,8 +18,9 @@ case "${1:-}" in
 esac
 
 sh scripts/deps windows
+# GORVA_WERROR=ON in the environment: warnings are errors here too.
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-w64.cmake" \
-  -DGORVA_TESTS=ON >/dev/null
+  -DGORVA_TESTS=ON -DGORVA_WERROR="${GORVA_WERROR:-OFF}" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
 WINEPREFIX="$(cd "$build" && pwd)/wineprefix"
