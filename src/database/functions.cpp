@@ -2,6 +2,8 @@
 // lines into funcentry records, the load-time checks and their messages.
 // Owns functable. Reads settings.checkmode and progname. Stores definition
 // texts without evaluating them.
+#include "database/functions.h"
+
 #include <cstdlib>
 #include <cstring>
 

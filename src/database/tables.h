@@ -1,12 +1,14 @@
 // The four process-wide tables of the derar database (units, prefixes,
 // functions and tables, unit lists), their entries, lookups and the
-// operations that create or replace entries. Owns unittable, prefixtable,
-// functable and aliaslist; defined in tables.cpp (units, prefixes, lists)
-// and functions.cpp (functions and tables).
+// operations that create or replace entries. Owns unittable, prefixtable
+// and aliaslist (tables.cpp); the table of functions and piecewise-linear
+// tables is database/functions.h, included here.
 #pragma once
 
 #include <cstdarg>
 #include <cstdio>
+
+#include "database/functions.h"
 
 // A fault of a definitions file written to errfile: the program name, ": ",
 // then the formatted text (which ends its own line). Nothing when errfile
@@ -44,41 +46,11 @@ struct aliasentry {
   char *file;
 };
 
-// One direction of a nonlinear function. Null pointers mean absent.
-struct functype {
-  char *param;         // parameter name (inverse: the function's name)
-  char *definition;    // text before ';' (inverse: after it, maybe empty)
-  char *derar;         // declared derar of the parameter, or null
-  double *domainmin;   // lower bound (inverse: of the range), or null
-  double *domainmax;   // upper bound, or null
-  int domainminopen;   // 1: lower end excluded
-  int domainmaxopen;   // 1: upper end excluded
-};
-
-struct tablepoint {
-  double location;  // the argument
-  double value;     // the result, in tableunit
-};
-
-struct funcentry {
-  char *name;          // without "(param)" or "[unit]"
-  functype forward;    // unused for a table
-  functype inverse;    // unused for a table
-  tablepoint *table;   // non-null makes this a table; increasing locations
-  int tablesize;       // points in table
-  char *tableunit;     // unit of a table's values
-  funcentry *next;     // next in the functable bucket
-  int noerror;         // 1 when defined with "noerror "
-  int line;
-  char *file;          // shared, not owned
-};
-
-enum { unithashsize = 101, prefixhashsize = 128, funchashsize = 128 };
+enum { unithashsize = 101, prefixhashsize = 128 };
 
 // Filled by readunits at start-up; unittable also by definevariable.
 extern unitentry *unittable[unithashsize];        // buckets by unithash
 extern prefixentry *prefixtable[prefixhashsize];  // buckets by prefixhash
-extern funcentry *functable[funchashsize];        // same hash; functions, tables
 extern aliasentry *aliaslist;      // head; kept in definition order
 extern aliasentry *aliaslisttail;  // last link, for appending
 
@@ -96,7 +68,6 @@ int prefixhash(const char *name);     // first byte & 0x7F
 
 unitentry *findunit(const char *name);
 prefixentry *findprefix(const char *text);  // longest matching prefix
-funcentry *findfunction(const char *name);
 aliasentry *findalias(const char *name);
 
 // Creation operations: status_ok or status_file_errors (newtable also
@@ -109,20 +80,9 @@ int newprefix(char *name, const char *definition, int *count, int line,
               char *file, FILE *errfile, int redefine);
 int newalias(const char *name, const char *definition, int line, char *file,
              FILE *errfile);
-int newfunction(char *name, char *definition, int *count, int line,
-                char *file, FILE *errfile, int redefine);
-int copyfunction(const char *name, char *source, int *count, int line,
-                 char *file, FILE *errfile);
-void copyfunctype(functype *dest, const functype *src);
-int newtable(char *name, char *definition, int *count, int line, char *file,
-             FILE *errfile, int redefine);
-void freefunction(funcentry *fun);
 
 void stripblanks(char *s);  // spaces only, in place
 int comparenospace(const char *a, const char *b);
 
 // Empties every table (frees the entries); for tests.
 void resettables();
-// Empties the function index; resettables calls it once it has freed the
-// functions.
-void forgetfunctions();

@@ -2,13 +2,14 @@
 // ...) and their application to a quantity: funcunit and logunit.
 // Owns the constant table builtinfuncs; changes no process-wide state except
 // errno, which it clears before each math routine to detect domain errors.
+#include "expr/builtins.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 
 #include "algebra/unitproduct.h"
-#include "expr/parse.h"
 #include "support/status.h"
 #include "support/support.h"
 

@@ -7,6 +7,7 @@
 
 %code requires {
 #include "algebra/unitproduct.h"
+#include "expr/builtins.h"
 #include "expr/lexer.h"
 #include "expr/parse.h"
 

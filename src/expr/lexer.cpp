@@ -12,6 +12,7 @@
 
 #include "algebra/names.h"
 #include "database/tables.h"
+#include "expr/builtins.h"
 #include "expr/lexer.h"
 #include "expr/parse.h"
 #include "grammar.hpp"

@@ -14,6 +14,7 @@
 #include "algebra/reduce.h"
 #include "database/tables.h"
 #include "support/state.h"
+#include "expr/builtins.h"
 #include "expr/parse.h"
 #include "output/display.h"
 #include "output/suggest.h"

@@ -12,6 +12,7 @@
 
 #include "algebra/reduce.h"
 #include "database/tables.h"
+#include "expr/builtins.h"
 #include "expr/parse.h"
 
 namespace {

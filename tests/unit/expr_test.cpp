@@ -15,6 +15,7 @@
 #include "database/readunits.h"
 #include "database/tables.h"
 #include "driver/state.h"
+#include "expr/builtins.h"
 #include "expr/lexer.h"
 #include "expr/parse.h"
 #include "grammar.hpp"
