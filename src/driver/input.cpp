@@ -247,8 +247,13 @@ void signalhandler(int signum)
 {
   // Inside a log write (or while the pager runs) the signal waits for the
   // hold to end: the handler would write the log's buffer a second time.
-  if (deferheldsignal(signum))
+  if (deferheldsignal(signum)) {
+    // A C runtime that resets the action before it calls a handler
+    // (Windows's) would otherwise end the run at the held signal's raise
+    // without this handler.
+    signal(signum, signalhandler);
     return;
+  }
   // Only the history file (when the flow is blocked in the editor's read,
   // or the held signal is raised again where the main flow holds no lock)
   // and the log are touched: the main flow may be anywhere, blocked in a

@@ -34,7 +34,7 @@ void utf8arguments(int utf8, int *argc, char ***argv)
   char **args = static_cast<char **>(allocmem((count + 1) * sizeof *args, "(main)"));
   for (int i = 0; i < count; i++) {
     int n = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 0) {  // a lone surrogate: the runtime's arguments stay
+    if (n <= 0) {  // the conversion failed: the runtime's arguments stay
       while (i > 0)
         free(args[--i]);
       free(args);

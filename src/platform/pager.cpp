@@ -208,6 +208,9 @@ int runpager(int line, const char *file)
   fflush(stdout);
   fflush(stderr);
   void (*oldint)(int) = signal(SIGINT, SIG_IGN);
+  // A termination or Ctrl+Break meanwhile waits for the pager to end (see
+  // openpager).
+  signalhold hold;
   STARTUPINFOA info = {};
   info.cb = sizeof info;
   PROCESS_INFORMATION child = {};
@@ -222,7 +225,7 @@ int runpager(int line, const char *file)
     CloseHandle(child.hProcess);
   }
   signal(SIGINT, oldint);
-  return result;
+  return result;  // the hold ends here, after the interrupt's action is back
 }
 #else
 namespace {
