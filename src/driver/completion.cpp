@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "database/tables.h"
-#include "driver/options.h"
+#include "driver/settings.h"
 
 const char completionbreaks[] = "~;+-*/|^ ()\t\n=#";
 

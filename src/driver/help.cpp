@@ -2,6 +2,8 @@
 // the conversion loop offers each line to first (ishelpcommand); help NAME
 // runs the pager at a definition (platform/pager.h). Owns no state; never
 // ends the program except for quit and exit.
+#include "driver/help.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,7 +11,6 @@
 
 #include "database/locate.h"
 #include "database/tables.h"
-#include "driver/options.h"
 #include "driver/state.h"
 #include "output/listing.h"
 #include "platform/pager.h"

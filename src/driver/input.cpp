@@ -3,6 +3,8 @@
 // parse error, and closing the log at exit or on a signal. Writes the
 // prompts record and closes logfile; reads settings, promptstart,
 // utf8active and homedir.
+#include "driver/input.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -12,7 +14,6 @@
 
 #include "database/readunits.h"
 #include "driver/completion.h"
-#include "driver/driver.h"
 #include "driver/state.h"
 #include "platform/console.h"
 #include "platform/lineedit.h"

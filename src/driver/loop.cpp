@@ -1,6 +1,8 @@
 // The modes that convert: the interactive have/want loop and the one-shot run
 // of the command-line expressions. Writes haveunit, wantunit,
 // previousresult and the log's From/To lines; owns no state of its own.
+#include "driver/loop.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,9 +11,11 @@
 #include "algebra/reduce.h"
 #include "database/readunits.h"
 #include "database/tables.h"
-#include "driver/driver.h"
-#include "driver/options.h"
+#include "driver/help.h"
+#include "driver/input.h"
+#include "driver/settings.h"
 #include "driver/state.h"
+#include "driver/variables.h"
 #include "expr/parse.h"
 #include "output/display.h"
 #include "output/hints.h"

@@ -3,6 +3,8 @@
 // the expressions of a one-shot run, and helphint ends a faulty command line.
 // Owns no process-wide state; the pending digits text, the version flag and
 // the unit system live only while processargs runs.
+#include "driver/options.h"
+
 #include <getopt.h>
 
 #include <cctype>
@@ -14,8 +16,8 @@
 
 #include "database/locate.h"
 #include "database/readunits.h"
-#include "driver/options.h"
 #include "driver/state.h"
+#include "driver/version.h"
 #include "output/numformat.h"
 #include "platform/arguments.h"
 #include "support/support.h"

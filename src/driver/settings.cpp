@@ -1,6 +1,8 @@
 // The "set" command (issetting): the settings, their abbreviations and
 // values, and the listing of all of them. Changes settings and the number
 // format; owns only the type remembered by the exponential setting.
+#include "driver/settings.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -12,8 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
-#include "driver/options.h"
+#include "driver/input.h"
 #include "driver/state.h"
 #include "output/numformat.h"
 #include "support/support.h"

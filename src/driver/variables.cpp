@@ -1,6 +1,8 @@
 // Variable definitions typed at the have prompt (definevariable): the plain
 // form and the evaluated ":=" form, with the old definition put back when a
 // new one does not reduce. Adds to and changes the unit table; owns no state.
+#include "driver/variables.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,8 +12,6 @@
 
 #include "algebra/reduce.h"
 #include "database/tables.h"
-#include "driver/driver.h"
-#include "driver/options.h"
 #include "driver/state.h"
 #include "expr/parse.h"
 #include "output/unitinput.h"

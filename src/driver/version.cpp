@@ -3,17 +3,18 @@
 // its information part, and the path of the main derar file. Owns no state;
 // reads the start-up state and may remap localename (the version text shows
 // the locale map's result).
+#include "driver/version.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "database/locate.h"
-#include "driver/options.h"
 #include "driver/state.h"
 #include "platform/locale.h"
-#include "support/support.h"
 #include "platform/pager.h"
+#include "support/support.h"
 
 namespace {
 

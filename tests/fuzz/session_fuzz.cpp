@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "driver/driver.h"
+#include "driver/input.h"
+#include "driver/loop.h"
 #include "driver/state.h"
 #include "fuzzcommon.h"
 

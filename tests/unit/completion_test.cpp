@@ -12,7 +12,7 @@
 #include "database/readunits.h"
 #include "database/tables.h"
 #include "driver/completion.h"
-#include "driver/options.h"
+#include "driver/settings.h"
 #include "driver/state.h"
 #include "output/numformat.h"
 #include "support/status.h"

@@ -1,9 +1,7 @@
-// The driver's operations shared between its files: the input line reader,
-// the prompts and the modes of a run.
-// State lives in driver/state.h and support/state.h.
+// The input line reader, the prompts, the log's closing and the handler of
+// the end signals (input.cpp). Owns no state; the prompts are in
+// driver/state.h.
 #pragma once
-
-#include "algebra/unitproduct.h"
 
 struct promptsrecord;
 
@@ -24,5 +22,3 @@ void readinputline(inputline *line, const char *prompt);
 void setprompts(promptsrecord *p);
 void closelog();                 // atexit handler
 void signalhandler(int signum);  // the signals of catchendsignals
-[[noreturn]] void runinteractive();
-[[noreturn]] void runoneshot();
