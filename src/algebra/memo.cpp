@@ -37,6 +37,11 @@ enum { maxmemoentries = 1 << 17 };
 // of which a long session could name many.
 constexpr size_t maxkeybytes = 1024 * 1024;
 
+// Store size past which no step or input is kept any more (every name a
+// kept value holds becomes a stable name). The bundled database's check
+// mode fills well under 1 MiB.
+constexpr size_t maxstorebytes = 16 * 1024 * 1024;
+
 // An entry's block: the record, then its name pointers, then its name's
 // text. The names it points at are stable names (algebra/names.h), which
 // outlive the entry: the records that took them from it may still hold them.
@@ -123,6 +128,11 @@ int makeroom(const char *name)
 {
   if (memogeneration != tablegeneration || memocount >= maxmemoentries)
     dropmemos();
+  // The stable names are never freed: a run that keeps defining new names
+  // (variables at the prompt) stops keeping steps once they fill
+  // maxstorebytes, and goes on parsing as without the memo.
+  if (stablestoresize() >= maxstorebytes)
+    return 0;
   return memoindex[parsemode()].find(name) == nullptr;
 }
 
@@ -199,7 +209,7 @@ void memoinput(const char *text, const unitproduct *u)
 {
   if (memogeneration != tablegeneration || memocount >= maxmemoentries)
     dropmemos();
-  if (inputcount >= maxinputmemos)
+  if (inputcount >= maxinputmemos || stablestoresize() >= maxstorebytes)
     return;
   unsigned h = namehash(text);
   unsigned &seen = seeninputs[h % seensize];

@@ -3,8 +3,9 @@
 // chunks (stablechunks), the index and the free space of the newest chunk.
 // A name enters when the reduction memo keeps a step that produces it or
 // starts from it, so the store holds names of the database's definitions
-// and their plural and prefixed forms: its size is bounded by the database,
-// and the memo stops adding the names it starts from at 1 MiB.
+// and their plural and prefixed forms: its size is bounded by the database
+// (and variables defined at run time); the memo stops adding the names it
+// starts from at 1 MiB, and keeps nothing more at 16 MiB.
 #include "algebra/names.h"
 
 #include <cstdint>
