@@ -159,14 +159,24 @@ void printreading(const char *text)
       int power;
       std::string r = reading(basename(s, &power), &split);
       bool raised = power || (i + 1 < pieces.size() && pieces[i + 1].kind == '^');
-      if (raised && r.find(' ') != std::string::npos)
-        r = "(" + r + ")";
+      bool wrap = raised && r.find(' ') != std::string::npos;
+      // Appended piece by piece: a C string + std::string trips a false
+      // -Wrestrict of libstdc++ in optimised builds.
+      if (wrap)
+        out += '(';
       out += r;
-      if (power)
-        out += "^" + std::to_string(power);
+      if (wrap)
+        out += ')';
+      if (power) {
+        out += '^';
+        out += std::to_string(power);
+      }
     } else if (p.kind == '/' || p.kind == '*' || p.kind == '+' ||
                (p.kind == '-' && settings.minus)) {
-      out += out.empty() ? s + " " : " " + s + " ";
+      if (!out.empty())
+        out += ' ';
+      out += s;
+      out += ' ';
     } else if (p.kind == '-') {
       out += " * ";
     } else {
