@@ -244,20 +244,6 @@ def secondrun(pane, log, histfile):
     check("7 ft" not in saved, "a line never entered is in the history")
 
 
-def thirdrun(pane, unwritable):
-    pane.waitprompt("You have:")
-    pane.text("ft")
-    pane.keys("Enter")
-    pane.waitprompt("You want:")
-    pane.keys("Enter")
-    pane.waitfor("Definition:")
-    pane.waitprompt("You have:")
-    pane.keys("C-d")
-    status = pane.waitend()
-    check(status == "0", "run 3 ended with status %r" % status, pane)
-    check(not os.path.exists(os.path.dirname(unwritable)), "a folder was made for the history")
-
-
 def shortrun(pane):
     """One definition shown, then the end of input: a session whose history
     (the line ft) is saved at exit."""
@@ -271,6 +257,11 @@ def shortrun(pane):
     pane.keys("C-d")
     status = pane.waitend()
     check(status == "0", "the run ended with status %r" % status, pane)
+
+
+def thirdrun(pane, unwritable):
+    shortrun(pane)
+    check(not os.path.exists(os.path.dirname(unwritable)), "a folder was made for the history")
 
 
 def linkrun(pane, link, victim):
