@@ -377,6 +377,13 @@ TEST_F(Reader, BackslashAtBufferEdgeAndFileEnd)
   EXPECT_EQ(findunit("v")->line, 3);
 }
 
+// g++ 12 at -O3 reports an overlap that cannot happen in libstdc++'s inlined
+// operator+ of a C string and a std::string (a false -Wrestrict); it is
+// silenced for this test only.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 TEST_F(Reader, LinesAcrossBlockEdges)
 {
   // The file is read in 16 KiB blocks. A comment line of varying length
@@ -406,6 +413,9 @@ TEST_F(Reader, LinesAcrossBlockEdges)
     }
   }
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 TEST_F(Reader, ReadLogicalLineCounts)
 {
