@@ -2,7 +2,4 @@
 // with the program's own compiler, flags and libraries, so that its start-up
 // is what any process costs here (exec, dynamic loader, C++ runtime).
 // Owns no state.
-int main()
-{
-  return 0;
-}
+int main() { return 0; }

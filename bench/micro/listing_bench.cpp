@@ -54,7 +54,4 @@ BENCHMARK(BM_tryallunits_search)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char **argv)
-{
-  return runoverdatabase(argc, argv);
-}
+int main(int argc, char **argv) { return runoverdatabase(argc, argv); }

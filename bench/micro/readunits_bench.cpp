@@ -24,8 +24,9 @@ void BM_readunits(benchmark::State &state)
         readunits(benchdatabase(), nullptr, &units, &prefixes, &functions, 0));
   }
   state.counters["units"] = units;
-  state.counters["units/s"] = benchmark::Counter(
-      static_cast<double>(units), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["units/s"] =
+      benchmark::Counter(static_cast<double>(units),
+                         benchmark::Counter::kIsIterationInvariantRate);
   resettables();
 }
 BENCHMARK(BM_readunits)->Unit(benchmark::kMicrosecond);

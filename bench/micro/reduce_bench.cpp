@@ -15,9 +15,10 @@ namespace {
 // What users type at the prompts: plain and prefixed names, plurals,
 // products, quotients and powers.
 const char *const expressions[] = {
-    "3 ft",        "m",          "kWh",          "mile/hour",
-    "9.81 m/s^2",  "kg m^2 / s^2", "2.5 kilometers", "psi",
-    "60 mph",      "liter",      "1|3 cup",      "sqrt(acre)",
+    "3 ft",           "m",          "kWh",
+    "mile/hour",      "9.81 m/s^2", "kg m^2 / s^2",
+    "2.5 kilometers", "psi",        "60 mph",
+    "liter",          "1|3 cup",    "sqrt(acre)",
 };
 
 void BM_parsenormalize(benchmark::State &state)
@@ -42,7 +43,4 @@ BENCHMARK(BM_parsenormalize)
 
 }  // namespace
 
-int main(int argc, char **argv)
-{
-  return runoverdatabase(argc, argv);
-}
+int main(int argc, char **argv) { return runoverdatabase(argc, argv); }

@@ -13,7 +13,12 @@ namespace {
 // of a function, a short name, a name with nothing near it, and a typo of
 // one of the longest names (the cost grows with the length).
 const char *const slips[] = {
-    "Celsiuss", "celsius", "kilometr", "tempCs", "Kg", "xqzvw",
+    "Celsiuss",
+    "celsius",
+    "kilometr",
+    "tempCs",
+    "Kg",
+    "xqzvw",
     "atomicunit_polarizabilty",
 };
 
@@ -30,7 +35,4 @@ BENCHMARK(BM_suggestnames)
 
 }  // namespace
 
-int main(int argc, char **argv)
-{
-  return runoverdatabase(argc, argv);
-}
+int main(int argc, char **argv) { return runoverdatabase(argc, argv); }

@@ -50,10 +50,11 @@ struct memoblock {
   memoentry entry;
 };
 
-static_assert(sizeof(stableinfo::entry) / sizeof(stableinfo::entry[0]) == parsemodes,
+static_assert(sizeof(stableinfo::entry) / sizeof(stableinfo::entry[0]) ==
+                  parsemodes,
               "a stable name links one entry per parse mode");
 
-nameindex<memoentry> memoindex[parsemodes];  // by name, per parse mode
+nameindex<memoentry> memoindex[parsemodes];   // by name, per parse mode
 nameindex<memoentry> inputindex[parsemodes];  // whole inputs, per mode
 int inputcount = 0;                           // entries in inputindex
 
@@ -65,17 +66,17 @@ enum { maxinputmemos = 4096 };
 // input is kept when it succeeds again. A collision only delays a text.
 enum { seensize = 4096 };
 unsigned seeninputs[seensize];
-unsigned long memoepoch = 1;                 // raised by every dropmemos
-memoblock *memoblocks = nullptr;             // every entry, newest first
-int memocount = 0;                           // entries in memoblocks
-unsigned long memogeneration = 0;            // tablegeneration at filling
+unsigned long memoepoch = 1;       // raised by every dropmemos
+memoblock *memoblocks = nullptr;   // every entry, newest first
+int memocount = 0;                 // entries in memoblocks
+unsigned long memogeneration = 0;  // tablegeneration at filling
 
 memoentry *newmemo(const char *name, int nnames)
 {
   size_t namelen = strlen(name) + 1;
   nnames += 2;  // the terminators
-  size_t bytes = sizeof(memoblock) + static_cast<size_t>(nnames) * sizeof(char *) +
-                 namelen;
+  size_t bytes = sizeof(memoblock) +
+                 static_cast<size_t>(nnames) * sizeof(char *) + namelen;
   memoblock *b = static_cast<memoblock *>(allocmem(bytes, "(memovalue)"));
   b->next = memoblocks;
   memoblocks = b;
@@ -220,7 +221,8 @@ void memoinput(const char *text, const unitproduct *u)
   int mode = parsemode();
   if (inputindex[mode].find(text, h))
     return;
-  memoentry *e = newmemo(text, listslots(u->numerator) + listslots(u->denominator));
+  memoentry *e =
+      newmemo(text, listslots(u->numerator) + listslots(u->denominator));
   e->factor = u->factor;
   e->denominator = storeslots(u->numerator, e->numerator);
   storeslots(u->denominator, e->denominator);

@@ -14,11 +14,11 @@
 // the record, its name and its two lists; the names in the lists are
 // stable names (algebra/names.h), which outlive it. dropmemos frees it.
 struct memoentry {
-  char *name;        // the name as reduction met it (plural, prefixed, ...)
-  int primitive;     // 1: the name is primitive; nothing below is set
-  double factor;     // the value's factor, exactly as the parse left it
-  int poolneed;      // parser records the parse held at most, beyond those
-                     // live when it began
+  char *name;          // the name as reduction met it (plural, prefixed, ...)
+  int primitive;       // 1: the name is primitive; nothing below is set
+  double factor;       // the value's factor, exactly as the parse left it
+  int poolneed;        // parser records the parse held at most, beyond those
+                       // live when it began
   char **numerator;    // the value's numerator names, null-terminated, no
                        // nullname slots; stable names
   char **denominator;  // its denominator names, the same way

@@ -49,9 +49,10 @@ storedname *carve(size_t n)
     size_t size = bytes > chunksize ? bytes : chunksize;
     if (nstablechunks == chunkcapacity) {
       chunkcapacity = chunkcapacity ? 2 * chunkcapacity : 8;
-      stablechunks = static_cast<stablechunk *>(reallocmem(
-          stablechunks, static_cast<size_t>(chunkcapacity) * sizeof *stablechunks,
-          "(stablename)"));
+      stablechunks = static_cast<stablechunk *>(
+          reallocmem(stablechunks,
+                     static_cast<size_t>(chunkcapacity) * sizeof *stablechunks,
+                     "(stablename)"));
     }
     char *block = static_cast<char *>(allocmem(size, "(stablename)"));
     stablechunks[nstablechunks++] = {reinterpret_cast<uintptr_t>(block),
@@ -84,10 +85,7 @@ char *lookup(const char *s, size_t n, unsigned h)
 
 }  // namespace
 
-size_t stablestoresize()
-{
-  return storesize;
-}
+size_t stablestoresize() { return storesize; }
 
 char *findstablename(const char *s, size_t n)
 {

@@ -7,8 +7,8 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <initializer_list>
 #include <cstring>
+#include <initializer_list>
 
 #include "algebra/memo.h"
 #include "algebra/names.h"
@@ -38,8 +38,7 @@ enum { maxreducesteps = 1000 };
 enum { maxreducepasses = 1000 };
 
 // Writes a, then b (a null b writes nothing more) into lookupbuffer.
-const char *storelookup(const char *a, size_t alen, const char *b,
-                        size_t blen)
+const char *storelookup(const char *a, size_t alen, const char *b, size_t blen)
 {
   size_t need = alen + blen + 2;
   while (lookupbuffersize < 0 || static_cast<size_t>(lookupbuffersize) < need)

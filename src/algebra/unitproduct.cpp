@@ -87,10 +87,7 @@ void releaselist(char **list)
 
 char *const nullname = nullnametext;
 
-int skip_none(const char *)
-{
-  return 0;
-}
+int skip_none(const char *) { return 0; }
 
 int skip_dimensionless(const char *name)
 {
@@ -340,7 +337,7 @@ int nthroot(unitproduct *u, int n)
   }
   releasenames(u);
   u->factor = factor;
-  appendnames(u->numerator, num);  // cannot fail: the list is empty and
+  appendnames(u->numerator, num);    // cannot fail: the list is empty and
   appendnames(u->denominator, den);  // a root has no more names than before
   return status_ok;
 }

@@ -126,8 +126,9 @@ void probefunction(funcentry *fun, double x, unitproduct *result,
     printf("Warning: function '%s(%s)' defined as '%s'\n", fun->name, f.param,
            f.definition);
     if (failures == 3 && status[0] == status_ok)
-      printf("         appears to require a dimensionless argument, "
-             "'derar' keyword not given\n");
+      printf(
+          "         appears to require a dimensionless argument, "
+          "'derar' keyword not given\n");
     else
       printf("         failed for some test inputs:\n");
   }
@@ -181,8 +182,8 @@ void checkfunction(funcentry *fun)
   }
   int status = applynonlinear(result.get(), fun, direction_inverse, 1);
   if (status != status_ok) {
-    printf("Error in inverse ~%s(%s) as '%s':\n", fun->name,
-           fun->inverse.param, fun->inverse.definition);
+    printf("Error in inverse ~%s(%s) as '%s':\n", fun->name, fun->inverse.param,
+           fun->inverse.definition);
     printf("      %s\n", statusmessage(status));
     return;
   }
@@ -234,8 +235,7 @@ void checkunit(unitentry *unit)
   }
   status = normalizeunit(u.get());
   if (status != status_ok) {
-    printf("'%s' defined as '%s' irreducible: ", unit->name,
-           unit->definition);
+    printf("'%s' defined as '%s' irreducible: ", unit->name, unit->definition);
     printstatus(status, nullptr);
     return;
   }
@@ -250,7 +250,8 @@ void checkunit(unitentry *unit)
 void checkprefix(prefixentry *p)
 {
   size_t n = strlen(p->name);
-  char *text = static_cast<char *>(allocmem(n + sizeof "meter", "(checkunits)"));
+  char *text =
+      static_cast<char *>(allocmem(n + sizeof "meter", "(checkunits)"));
   memcpy(text, p->name, n);
   memcpy(text + n, "meter", sizeof "meter");
   localunit u;

@@ -27,10 +27,7 @@ void forgetfunctions()
 }
 
 namespace {
-const char *shown(const char *file)
-{
-  return file ? file : "";
-}
+const char *shown(const char *file) { return file ? file : ""; }
 
 // strtod, taking the short way for plain decimals (most table points).
 double decimal(char *s, char **end)
@@ -104,8 +101,7 @@ struct interval {
 // bracket allowed), in place. Returns the position after the closing
 // bracket, or null after printing why.
 char *splitinterval(char *text, char separator, int parens, interval *out,
-                    const char *name, int line, const char *file,
-                    FILE *errfile)
+                    const char *name, int line, const char *file, FILE *errfile)
 {
   char *open = strpbrk(text, parens ? "[(" : "[");
   if (!open) {
@@ -221,10 +217,7 @@ void repeatedkeyword(const char *word, const char *name, int line,
 }
 }  // namespace
 
-funcentry *findfunction(const char *name)
-{
-  return funcindex.find(name);
-}
+funcentry *findfunction(const char *name) { return funcindex.find(name); }
 
 void freefunction(funcentry *fun)
 {
@@ -306,8 +299,8 @@ int copyfunction(const char *name, char *source, int *count, int line,
   return status_ok;
 }
 
-int newfunction(char *name, char *definition, int *count, int line,
-                char *file, FILE *errfile, int redefine)
+int newfunction(char *name, char *definition, int *count, int line, char *file,
+                FILE *errfile, int redefine)
 {
   tablegeneration++;
   if (name[0] == '(') {
@@ -353,8 +346,8 @@ int newfunction(char *name, char *definition, int *count, int line,
         continue;
       }
       interval iv;
-      char *after = splitinterval(rest, k.separator, k.parens, &iv, name,
-                                  line, file, errfile);
+      char *after = splitinterval(rest, k.separator, k.parens, &iv, name, line,
+                                  file, errfile);
       if (!after) {
         failed = true;
         break;
@@ -482,7 +475,8 @@ int newtable(char *name, char *definition, int *count, int line, char *file,
   };
   enum { tablestep = 20 };  // points added each time the array is full
   int room = tablestep;
-  tablepoint *points = static_cast<tablepoint *>(malloc(sizeof(tablepoint) * room));
+  tablepoint *points =
+      static_cast<tablepoint *>(malloc(sizeof(tablepoint) * room));
   if (!points)
     return outofmemory(nullptr);
 

@@ -10,13 +10,13 @@
 
 // One direction of a nonlinear function. Null pointers mean absent.
 struct functype {
-  char *param;         // parameter name (inverse: the function's name)
-  char *definition;    // text before ';' (inverse: after it, maybe empty)
-  char *derar;         // declared derar of the parameter, or null
-  double *domainmin;   // lower bound (inverse: of the range), or null
-  double *domainmax;   // upper bound, or null
-  int domainminopen;   // 1: lower end excluded
-  int domainmaxopen;   // 1: upper end excluded
+  char *param;        // parameter name (inverse: the function's name)
+  char *definition;   // text before ';' (inverse: after it, maybe empty)
+  char *derar;        // declared derar of the parameter, or null
+  double *domainmin;  // lower bound (inverse: of the range), or null
+  double *domainmax;  // upper bound, or null
+  int domainminopen;  // 1: lower end excluded
+  int domainmaxopen;  // 1: upper end excluded
 };
 
 struct tablepoint {
@@ -25,16 +25,16 @@ struct tablepoint {
 };
 
 struct funcentry {
-  char *name;          // without "(param)" or "[unit]"
-  functype forward;    // unused for a table
-  functype inverse;    // unused for a table
-  tablepoint *table;   // non-null makes this a table; increasing locations
-  int tablesize;       // points in table
-  char *tableunit;     // unit of a table's values
-  funcentry *next;     // next in the functable bucket
-  int noerror;         // 1 when defined with "noerror "
+  char *name;         // without "(param)" or "[unit]"
+  functype forward;   // unused for a table
+  functype inverse;   // unused for a table
+  tablepoint *table;  // non-null makes this a table; increasing locations
+  int tablesize;      // points in table
+  char *tableunit;    // unit of a table's values
+  funcentry *next;    // next in the functable bucket
+  int noerror;        // 1 when defined with "noerror "
   int line;
-  char *file;          // shared, not owned
+  char *file;  // shared, not owned
 };
 
 enum { funchashsize = 128 };
@@ -44,8 +44,8 @@ extern funcentry *functable[funchashsize];
 
 funcentry *findfunction(const char *name);
 
-int newfunction(char *name, char *definition, int *count, int line,
-                char *file, FILE *errfile, int redefine);
+int newfunction(char *name, char *definition, int *count, int line, char *file,
+                FILE *errfile, int redefine);
 int copyfunction(const char *name, char *source, int *count, int line,
                  char *file, FILE *errfile);
 void copyfunctype(functype *dest, const functype *src);

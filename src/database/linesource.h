@@ -70,14 +70,14 @@ class linesource {
   enum : size_t { blocksize = 16 * 1024 };
   FILE *file_;
   char *data_;
-  size_t capacity_;     // bytes of data_
-  size_t line_ = 0;     // start of the logical line being assembled
-  size_t out_ = 0;      // end of its text so far (out_ <= scan_)
-  size_t scan_ = 0;     // first byte not yet taken into a line
-  size_t end_ = 0;      // end of the bytes read
+  size_t capacity_;  // bytes of data_
+  size_t line_ = 0;  // start of the logical line being assembled
+  size_t out_ = 0;   // end of its text so far (out_ <= scan_)
+  size_t scan_ = 0;  // first byte not yet taken into a line
+  size_t end_ = 0;   // end of the bytes read
   bool eof_ = false;
   bool toolong_ = false;  // the last line returned was skipped as too long
-  bool held_ = false;   // data_[heldat_] holds a terminator, not heldbyte_
+  bool held_ = false;     // data_[heldat_] holds a terminator, not heldbyte_
   size_t heldat_ = 0;
   char heldbyte_ = 0;
 };

@@ -4,12 +4,12 @@
 // localename (remaplocale). Prints only to standard error, except trace lines.
 #include "database/locate.h"
 
+#include <strings.h>
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
-#include <sys/stat.h>
 
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -27,10 +27,7 @@ const char *getenvset(const char *name)
 
 // The C library's text for the current error number and a line end, as
 // perror with no prefix writes it.
-void printerrnotext()
-{
-  fprintf(stderr, "%s\n", fileerrortext(errno));
-}
+void printerrnotext() { fprintf(stderr, "%s\n", fileerrortext(errno)); }
 
 // 1 when path opens as a readable file (opened and closed again). errno
 // tells why when it does not.
@@ -95,7 +92,9 @@ char *findprogrampath(const char *argv0)
 char *findprogrampath(const char *argv0, const char *suffix)
 {
   const char *rest = argv0;
-  if (((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z')) && rest[1] == ':')
+  if (((rest[0] >= 'A' && rest[0] <= 'Z') ||
+       (rest[0] >= 'a' && rest[0] <= 'z')) &&
+      rest[1] == ':')
     rest += 2;  // a drive prefix
   if (ispathseparator(*rest) || lastpathseparator(argv0))
     return dupstr(argv0, "(getprogdir)");
@@ -151,7 +150,9 @@ char *findunitsfile(int mode)
       return dupstr(env, "(findunitsfile)");
     if (mode == locate_report) {
       int e = errno;
-      fprintf(stderr, "%s: cannot open derar file '%s' in environment variable VIVIRUVED.  ",
+      fprintf(stderr,
+              "%s: cannot open derar file '%s' in environment variable "
+              "VIVIRUVED.  ",
               startup.progname, env);
       errno = e;
       printerrnotext();
@@ -161,20 +162,25 @@ char *findunitsfile(int mode)
   if (!startup.progdir) {
     if (mode == locate_report) {
       int e = errno;
-      fprintf(stderr, "%s: cannot open derar file '%s' and cannot find program directory.\n",
+      fprintf(stderr,
+              "%s: cannot open derar file '%s' and cannot find program "
+              "directory.\n",
               startup.progname, unitsfilename);
       errno = e;
       printerrnotext();
     }
     return nullptr;
   }
-  if (char *found = trycandidate(joindirect(startup.progdir, unitsfilename, "(findunitsfile)"), mode))
+  if (char *found = trycandidate(
+          joindirect(startup.progdir, unitsfilename, "(findunitsfile)"), mode))
     return found;
   if (startup.datadir)
-    if (char *found = trycandidate(joinpath(startup.datadir, unitsfilename, "(findunitsfile)"), mode))
+    if (char *found = trycandidate(
+            joinpath(startup.datadir, unitsfilename, "(findunitsfile)"), mode))
       return found;
   if (mode == locate_report)
-    fprintf(stderr, "%s: cannot find derar file '%s'\n", startup.progname, unitsfilename);
+    fprintf(stderr, "%s: cannot find derar file '%s'\n", startup.progname,
+            unitsfilename);
   return nullptr;
 }
 
@@ -200,15 +206,18 @@ char *findhome(char **errortext)
   struct stat st;
   std::string message;
   if (stat(home, &st) != 0)
-    message = std::string("Specified home directory '") + home + "' does not exist";
+    message =
+        std::string("Specified home directory '") + home + "' does not exist";
   else if (!S_ISDIR(st.st_mode))
-    message = std::string("Specified home directory '") + home + "' is not a directory";
+    message = std::string("Specified home directory '") + home +
+              "' is not a directory";
   if (!message.empty())
     *errortext = dupstr(message.c_str(), "(findhome)");
   return dupstr(home, "(findhome)");
 }
 
-char *personalfile(const char *envname, const char *filename, int quiet, int *found)
+char *personalfile(const char *envname, const char *filename, int quiet,
+                   int *found)
 {
   *found = 0;
   if (envname) {
@@ -220,8 +229,10 @@ char *personalfile(const char *envname, const char *filename, int quiet, int *fo
       if (quiet)
         return dupstr(env, "(personalfile)");
       int e = errno;
-      fprintf(stderr, "%s: cannot open file '%s' specified in %s environment variable: ",
-              startup.progname, env, envname);
+      fprintf(
+          stderr,
+          "%s: cannot open file '%s' specified in %s environment variable: ",
+          startup.progname, env, envname);
       errno = e;
       printerrnotext();
       return nullptr;
@@ -257,7 +268,9 @@ char *findlocalemap(int mode)
       return dupstr(env, "(findlocalemap)");
     if (mode == locate_report) {
       int e = errno;
-      fprintf(stderr, "%s: cannot open locale map '%s'\n  specified in GORVALOCALEMAP environment variable. ",
+      fprintf(stderr,
+              "%s: cannot open locale map '%s'\n  specified in GORVALOCALEMAP "
+              "environment variable. ",
               startup.progname, env);
       errno = e;
       printerrnotext();
@@ -268,16 +281,19 @@ char *findlocalemap(int mode)
     return dupstr(localemapname, "(findlocalemap)");
   if (!startup.progdir) {
     if (mode == locate_report) {
-      fprintf(stderr, "%s: cannot find locale map--program directory not set\n", startup.progname);
+      fprintf(stderr, "%s: cannot find locale map--program directory not set\n",
+              startup.progname);
       exit(1);
     }
     return nullptr;
   }
-  if (char *found = trycandidate(joindirect(startup.progdir, localemapname, "(findlocalemap)"), mode))
+  if (char *found = trycandidate(
+          joindirect(startup.progdir, localemapname, "(findlocalemap)"), mode))
     return found;
   std::string tried;
   if (startup.datadir) {
-    char *candidate = joinpath(startup.datadir, localemapname, "(findlocalemap)");
+    char *candidate =
+        joinpath(startup.datadir, localemapname, "(findlocalemap)");
     tried = candidate;
     if (char *found = trycandidate(candidate, mode))
       return found;
@@ -285,10 +301,12 @@ char *findlocalemap(int mode)
   if (startup.datafiles[0] && startup.datadir) {
     const char *first = startup.datafiles[0];
     const char *sep = lastpathseparator(first);
-    std::string candidate = sep ? std::string(first, sep - first + 1) : std::string();
+    std::string candidate =
+        sep ? std::string(first, sep - first + 1) : std::string();
     candidate += localemapname;
     if (candidate != tried)
-      if (char *found = trycandidate(dupstr(candidate.c_str(), "(findlocalemap)"), mode))
+      if (char *found =
+              trycandidate(dupstr(candidate.c_str(), "(findlocalemap)"), mode))
         return found;
   }
   return nullptr;
@@ -299,7 +317,8 @@ void remaplocale(const char *mappath)
   FILE *map = openunlessdir(mappath, "rt");
   if (!map) {
     int e = errno;
-    fprintf(stderr, "%s: cannot open locale map '%s'. ", startup.progname, mappath);
+    fprintf(stderr, "%s: cannot open locale map '%s'. ", startup.progname,
+            mappath);
     errno = e;
     printerrnotext();
     return;
@@ -308,7 +327,8 @@ void remaplocale(const char *mappath)
     *dash = '_';
   char line[80];
   while (fgets(line, sizeof line, map)) {
-    line[strcspn(line, "\r\n")] = 0;  // a map written with CRLF ends still matches
+    line[strcspn(line, "\r\n")] =
+        0;  // a map written with CRLF ends still matches
     if (char *hash = strchr(line, '#'))
       *hash = 0;
     char *tab = strchr(line, '\t');

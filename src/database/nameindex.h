@@ -21,7 +21,8 @@
 // listings show. Inline: every lookup of reduction and of the lexer hashes.
 inline unsigned namehashstep(unsigned h, char c)
 {
-  return h * 31u + static_cast<unsigned>(static_cast<int>(static_cast<signed char>(c)));
+  return h * 31u +
+         static_cast<unsigned>(static_cast<int>(static_cast<signed char>(c)));
 }
 
 inline unsigned namehash(const char *name)
@@ -119,7 +120,7 @@ class nameindex {
     free(oldhashes);
   }
 
-  entry **entries_ = nullptr;  // size_ slots; null when empty
+  entry **entries_ = nullptr;   // size_ slots; null when empty
   unsigned *hashes_ = nullptr;  // namehash of each held entry's name
   size_t size_ = 0;             // 0 or a power of two
   int shift_ = 32;              // 32 - log2(size_)

@@ -132,7 +132,8 @@ size_t plainrun(const char *s, size_t n)
         _mm_cmplt_epi8(v, space),
         _mm_or_si128(_mm_cmpeq_epi8(v, del), _mm_cmpeq_epi8(v, hash)));
     if (int mask = _mm_movemask_epi8(odd)) {
-      size_t at = i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+      size_t at =
+          i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
       return at < n ? at : n;
     }
   }
@@ -263,18 +264,18 @@ bool inlist(const char *value, char *list)
 // The state of one file being read; an included file gets its own, so
 // blocks never span files.
 struct reader {
-  const char *path;      // as opened
-  char *filename;        // the copy that entries point to
-  FILE *errfile;         // null: silent
-  int faults = 0;        // faulty lines so far
-  int hidden = 0;        // of those, the ones past maxshownfaults, unshown
-  int depth;             // 0 for a file named at start-up
-  int *unitcount;        // the caller's counters (each may be null)
+  const char *path;  // as opened
+  char *filename;    // the copy that entries point to
+  FILE *errfile;     // null: silent
+  int faults = 0;    // faulty lines so far
+  int hidden = 0;    // of those, the ones past maxshownfaults, unshown
+  int depth;         // 0 for a file named at start-up
+  int *unitcount;    // the caller's counters (each may be null)
   int *prefixcount;
   int *funccount;
-  int line = 0;          // physical lines read so far
-  bool errors = false;   // a faulty line was seen
-  int units = 0;         // entries created from this file
+  int line = 0;         // physical lines read so far
+  bool errors = false;  // a faulty line was seen
+  int units = 0;        // entries created from this file
   int prefixes = 0;
   int functions = 0;     // functions and tables
   bool invar = false;    // a var or varnot block is open
@@ -293,7 +294,10 @@ struct reader {
   void fault(const char *format, ...) __attribute__((format(printf, 2, 3)));
   // The stream for the messages of the creation operations: errfile, or
   // null once maxshownfaults lines have been reported.
-  FILE *errors_to() const { return faults < maxshownfaults ? errfile : nullptr; }
+  FILE *errors_to() const
+  {
+    return faults < maxshownfaults ? errfile : nullptr;
+  }
   // Counts a faulty line that a creation operation reported (or, past the
   // limit, would have).
   void failed()
@@ -374,7 +378,8 @@ bool blockdirective(reader &r, const word &w)
       r.fault("nested locales not allowed, line %d of '%s'\n", r.line, r.path);
     } else {
       r.inlocale = true;
-      r.localeskip = !startup.localename || strcmp(terminate(name), startup.localename) != 0;
+      r.localeskip = !startup.localename ||
+                     strcmp(terminate(name), startup.localename) != 0;
     }
   } else if (wordis(w, "endlocale")) {
     if (!r.inlocale)
@@ -410,15 +415,16 @@ int includedirective(reader &r, const word &w)
     return status_ok;
   }
   if (++includedfiles > maxincludedfiles) {
-    r.fault("more than %d included files; include skipped in file '%s' line %d\n",
-            maxincludedfiles, r.path, r.line);
+    r.fault(
+        "more than %d included files; include skipped in file '%s' line %d\n",
+        maxincludedfiles, r.path, r.line);
     return status_ok;
   }
   const char *file = terminate(name);
   // An absolute name (after an optional drive prefix) stands alone; any
   // other is relative to the directory of the including file.
-  size_t drive = isalpha(static_cast<unsigned char>(file[0])) && file[1] == ':'
-                     ? 2 : 0;
+  size_t drive =
+      isalpha(static_cast<unsigned char>(file[0])) && file[1] == ':' ? 2 : 0;
   size_t dirlength = 0;
   if (file[drive] != '/' && file[drive] != '\\')
     for (size_t i = 0; r.path[i]; i++)
@@ -528,9 +534,10 @@ int definitionline(reader &r, char *text, char *end)
     name++;
     redefine = 1;
     if (!*name) {
-      r.fault("expecting name of unit to redefine after '+' at line %d of "
-              "'%s'\n",
-              r.line, r.path);
+      r.fault(
+          "expecting name of unit to redefine after '+' at line %d of "
+          "'%s'\n",
+          r.line, r.path);
       return status_ok;
     }
   }
@@ -591,21 +598,14 @@ const replacement replacements[] = {
     {"\xC2\xA0", ' '},      // no-break space
     {"\xE1\x9A\x80", ' '},  // ogham space mark
     {"\xE2\x80\x80", ' '},  // en quad ... hair space
-    {"\xE2\x80\x81", ' '},
-    {"\xE2\x80\x82", ' '},
-    {"\xE2\x80\x83", ' '},
-    {"\xE2\x80\x84", ' '},
-    {"\xE2\x80\x85", ' '},
-    {"\xE2\x80\x86", ' '},
-    {"\xE2\x80\x87", ' '},
-    {"\xE2\x80\x88", ' '},
-    {"\xE2\x80\x89", ' '},
-    {"\xE2\x80\x8A", ' '},
-    {"\xE2\x80\xAF", ' '},  // narrow no-break space
-    {"\xE2\x81\x9F", ' '},  // medium mathematical space
-    {"\xE3\x80\x80", ' '},  // ideographic space
-    {"\xE2\x80\x8B", '\0'},  // zero width space
-    {"\xE2\x80\x8C", '\0'},  // zero width non-joiner
+    {"\xE2\x80\x81", ' '},  {"\xE2\x80\x82", ' '}, {"\xE2\x80\x83", ' '},
+    {"\xE2\x80\x84", ' '},  {"\xE2\x80\x85", ' '}, {"\xE2\x80\x86", ' '},
+    {"\xE2\x80\x87", ' '},  {"\xE2\x80\x88", ' '}, {"\xE2\x80\x89", ' '},
+    {"\xE2\x80\x8A", ' '},  {"\xE2\x80\xAF", ' '},  // narrow no-break space
+    {"\xE2\x81\x9F", ' '},                          // medium mathematical space
+    {"\xE3\x80\x80", ' '},                          // ideographic space
+    {"\xE2\x80\x8B", '\0'},                         // zero width space
+    {"\xE2\x80\x8C", '\0'},                         // zero width non-joiner
 };
 // ORDER replacements
 static_assert(sizeof replacements / sizeof replacements[0] == 28,
@@ -672,8 +672,7 @@ void replacechars(char *s)
   // one or two of the table's pairs (strstr for each of 28 sequences was
   // most of the work).
   uint64_t pairs = 0;
-  for (const unsigned char *p = reinterpret_cast<unsigned char *>(s); p[0];
-       p++)
+  for (const unsigned char *p = reinterpret_cast<unsigned char *>(s); p[0]; p++)
     if (p[0] >= 0xC2)
       pairs |= pairbit(p[0], p[1]);
   for (const replacement &r : replacements) {
@@ -720,10 +719,7 @@ int setenvvalue(const char *name, const char *value, int overwrite)
   return 0;
 }
 
-void resetenvvalues()
-{
-  variables.clear();
-}
+void resetenvvalues() { variables.clear(); }
 
 void resetfilenames()
 {
@@ -735,8 +731,8 @@ void resetfilenames()
   }
 }
 
-int readunits(const char *path, FILE *errfile, int *unitcount,
-              int *prefixcount, int *funccount, int depth, int allowpipe)
+int readunits(const char *path, FILE *errfile, int *unitcount, int *prefixcount,
+              int *funccount, int depth, int allowpipe)
 {
   if (depth == 0)
     includedfiles = 0;
@@ -812,8 +808,7 @@ int readunits(const char *path, FILE *errfile, int *unitcount,
       replacechars(text);
       end = text + strlen(text);
     }
-    st = text[0] == '!' ? directive(r, text + 1)
-                        : definitionline(r, text, end);
+    st = text[0] == '!' ? directive(r, text + 1) : definitionline(r, text, end);
     if (st == status_memory)
       break;
   }

@@ -1,7 +1,7 @@
 // The definitions file reader with its directives and includes, and the two
-// line helpers the driver also uses. Writes startup.promptstart (support/state.h),
-// the database's own variables (set directive, derar option) and the tables
-// (tables.h).
+// line helpers the driver also uses. Writes startup.promptstart
+// (support/state.h), the database's own variables (set directive, derar option)
+// and the tables (tables.h).
 #pragma once
 
 #include <cstdio>
@@ -21,8 +21,8 @@ enum : size_t { maxlinebytes = 16 * 1024 * 1024 };
 // byte in its first 4 KiB is no definitions file: one message, not read
 // (status_cannot_open). The first 100 faulty lines of a file are reported
 // one by one, the rest counted in one line at the end of the file.
-int readunits(const char *path, FILE *errfile, int *unitcount,
-              int *prefixcount, int *funccount, int depth, int allowpipe = 0);
+int readunits(const char *path, FILE *errfile, int *unitcount, int *prefixcount,
+              int *funccount, int depth, int allowpipe = 0);
 
 // Frees the file name copies that entries point to; only after
 // resettables() has emptied the tables. For tests and the fuzz targets.

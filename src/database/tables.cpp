@@ -23,9 +23,9 @@ aliasentry *aliaslisttail;
 
 // ORDER reservedfunctions
 const char *const reservedfunctions[] = {
-    "sin",  "cos",   "tan",   "ln",    "log",   "exp",  "acos",
-    "atan", "asin",  "sqrt",  "cuberoot", "per", "sinh", "cosh",
-    "tanh", "asinh", "atanh", "acosh", nullptr};
+    "sin",  "cos",   "tan",   "ln",       "log",  "exp",  "acos",
+    "atan", "asin",  "sqrt",  "cuberoot", "per",  "sinh", "cosh",
+    "tanh", "asinh", "atanh", "acosh",    nullptr};
 // ORDER reservedfunctions
 static_assert(sizeof reservedfunctions / sizeof reservedfunctions[0] == 19,
               "eighteen reserved names and the terminator");
@@ -39,10 +39,7 @@ static_assert(sizeof commandwords / sizeof commandwords[0] == 7,
 
 namespace {
 // Messages print the file of an entry; an interactive variable has none.
-const char *shown(const char *file)
-{
-  return file ? file : "";
-}
+const char *shown(const char *file) { return file ? file : ""; }
 }  // namespace
 
 void vfileerror(FILE *errfile, const char *format, va_list args)
@@ -61,10 +58,7 @@ void fileerror(FILE *errfile, const char *format, ...)
   va_end(args);
 }
 
-unsigned unithash(const char *name)
-{
-  return namehash(name) % unithashsize;
-}
+unsigned unithash(const char *name) { return namehash(name) % unithashsize; }
 
 int prefixhash(const char *name)
 {
@@ -102,8 +96,8 @@ void *allocentry(size_t size)
   if (static_cast<size_t>(entryend - entrynext) < size) {
     const size_t header = (sizeof(entrychunk) + align - 1) & ~(align - 1);
     size_t bytes = size > chunksize ? size : chunksize;
-    entrychunk *c = static_cast<entrychunk *>(
-        allocmem(header + bytes, "(newunit)"));
+    entrychunk *c =
+        static_cast<entrychunk *>(allocmem(header + bytes, "(newunit)"));
     c->next = entrychunks;
     entrychunks = c;
     entrynext = reinterpret_cast<char *>(c) + header;
@@ -225,10 +219,7 @@ namespace {
 nameindex<aliasentry> aliasindex;
 }  // namespace
 
-aliasentry *findalias(const char *name)
-{
-  return aliasindex.find(name);
-}
+aliasentry *findalias(const char *name) { return aliasindex.find(name); }
 
 int checkunitname(const char *name, int line, const char *file, FILE *errfile)
 {
@@ -311,8 +302,8 @@ int newunit(const char *name, const char *definition, int *count, int line,
     }
   }
   // Nearly every name passes all the checks; checkname says why one fails.
-  bool plain = !scan.bad && *name && !isnumberbyte(*name) &&
-               !maybereserved(name, len);
+  bool plain =
+      !scan.bad && *name && !isnumberbyte(*name) && !maybereserved(name, len);
   if (!plain && checkname(name, scan.bad, len, line, file, errfile))
     return status_file_errors;
 

@@ -30,8 +30,8 @@ struct unitentry {
 };
 
 struct prefixentry {
-  int length;        // bytes of name
-  char *name;        // without the trailing '-'
+  int length;  // bytes of name
+  char *name;  // without the trailing '-'
   char *definition;
   int line;
   char *file;

@@ -72,7 +72,8 @@ void addprefixed(const std::string &lead, const std::string &stem,
 
 }  // namespace
 
-void completeinput(const char *line, int start, int end, std::vector<std::string> *matches)
+void completeinput(const char *line, int start, int end,
+                   std::vector<std::string> *matches)
 {
   matches->clear();
   if (!line || start < 0 || end < start)
@@ -85,7 +86,8 @@ void completeinput(const char *line, int start, int end, std::vector<std::string
   // A set command: the setting name after "set", nothing later.
   size_t first = before.find_first_not_of(" \t");
   if (first != std::string::npos && before.compare(first, 3, "set") == 0 &&
-      before.size() > first + 3 && (before[first + 3] == ' ' || before[first + 3] == '\t')) {
+      before.size() > first + 3 &&
+      (before[first + 3] == ' ' || before[first + 3] == '\t')) {
     if (!allblanks(before.substr(first + 3)))
       return;
     for (const settingname *s = settingnames; s->name; s++)

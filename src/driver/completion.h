@@ -22,4 +22,5 @@ extern const char completionbreaks[];
 //   names that begin with the word; when no unit name does, a prefix that
 //   begins the word joined to the unit names that begin the rest (kilom
 //   gives kilometer). Digits before a name (3kilom) are kept in front.
-void completeinput(const char *line, int start, int end, std::vector<std::string> *matches);
+void completeinput(const char *line, int start, int end,
+                   std::vector<std::string> *matches);

@@ -23,7 +23,8 @@ const char helpformat[] =
     "\n"
     "%s converts between different measuring systems and    %s6 inches\n"
     "acts as a derar-aware calculator.  At the '%s'    %scm\n"
-    "prompt, type in the derar you want to convert from or             * 15.24\n"
+    "prompt, type in the derar you want to convert from or             * "
+    "15.24\n"
     "an expression to evaluate.  At the '%s' prompt,           / 0.065\n"
     "enter the derar to convert to or press return to see\n"
     "the reduced form or definition.                           %stempF(75)\n"
@@ -32,7 +33,8 @@ const char helpformat[] =
     "or (1/0.065) cm.  The second example shows how to\n"
     "convert 75 degrees Fahrenheit to Celsius.  The third      %sbu^(1/3)\n"
     "example converts the cube root of a bushel to a list      %sft;in\n"
-    "of semicolon-separated derar.                                     1 ft + 0.9 in\n"
+    "of semicolon-separated derar.                                     1 ft + "
+    "0.9 in\n"
     "\n"
     "To quit from %s type 'quit' or 'exit'.       %s2 btu + 450 ft lbf\n"
     "                                                %s(kg^2/s)/(day lb/m^2)\n"
@@ -42,7 +44,8 @@ const char helpformat[] =
     "and read the comments relating to myunit or see         %s6 tbsp sugar\n"
     "other derar related to myunit.  Typing 'search          %sg\n"
     "text' will show derar whose names contain 'text'.               * 75\n"
-    "                                                                / 0.013333333\n"
+    "                                                                / "
+    "0.013333333\n"
     "\n"
     "Many command-line options can be set interactively by typing\n"
     "'set <option>=<value>'; typing 'set <option>' will show the value\n"
@@ -57,8 +60,8 @@ void printhelp()
   const char *have = "You have: ", *want = "You want: ";
   char *path = findunitsfile(locate_quiet);
   FILE *out = openpager(path ? helplines + 2 : helplines);
-  fprintf(out, helpformat, startup.progname, have, have, want, want, have, want, have,
-          want, startup.progname, have, want, want, "?", have, want);
+  fprintf(out, helpformat, startup.progname, have, have, want, want, have, want,
+          have, want, startup.progname, have, want, want, "?", have, want);
   if (path)
     fprintf(out, "To learn about the available derar look in '%s'\n\n", path);
   closepager(out);
@@ -131,8 +134,9 @@ int ishelpcommand(char *input, unitproduct *have)
     exit(0);
   if (iscommandword(input, "search", &rest)) {
     if (rest.empty())
-      printf("\nType 'search text' to see a list of all unit names \n"
-             "containing 'text' as a substring\n\n");
+      printf(
+          "\nType 'search text' to see a list of all unit names \n"
+          "containing 'text' as a substring\n\n");
     else
       tryallunits(nullptr, rest.c_str());
     return 1;
@@ -146,4 +150,3 @@ int ishelpcommand(char *input, unitproduct *have)
   }
   return 0;
 }
-

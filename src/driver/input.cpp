@@ -53,7 +53,8 @@ int readwholeline(inputline *line)
     }
     growbuffer(&line->buf, &line->capacity);
     char *rest = line->buf + len;
-    if (!readlogicalline(rest, line->capacity - static_cast<int>(len), stdin, &linecount))
+    if (!readlogicalline(rest, line->capacity - static_cast<int>(len), stdin,
+                         &linecount))
       break;
     size_t more = strlen(rest);
     if (more == 0) {
@@ -110,7 +111,9 @@ int readeditedline(inputline *line, const char *prompt)
   }
   if (text.size() > maxlinebytes)
     return -1;
-  lineeditremember(!text.empty() && text.back() == '\n' ? text.substr(0, text.size() - 1) : text);
+  lineeditremember(!text.empty() && text.back() == '\n'
+                       ? text.substr(0, text.size() - 1)
+                       : text);
   while (line->capacity <= static_cast<int>(text.size()))
     growbuffer(&line->buf, &line->capacity);
   memcpy(line->buf, text.c_str(), text.size() + 1);
@@ -135,8 +138,8 @@ void flushlog()
     startup.logfile = nullptr;
     fclose(f);
   }
-  fprintf(errorout(), "%s: cannot write to log file '%s'.  %s\n", startup.progname,
-          logfilename, strerror(e));
+  fprintf(errorout(), "%s: cannot write to log file '%s'.  %s\n",
+          startup.progname, logfilename, strerror(e));
   exit(1);
 }
 
@@ -145,7 +148,8 @@ void flushlog()
 void readinputline(inputline *line, const char *prompt)
 {
   if (lineediting() < 0)
-    lineeditstart(historypath().c_str(), completionbreaks, completeinput, startup.progname);
+    lineeditstart(historypath().c_str(), completionbreaks, completeinput,
+                  startup.progname);
   for (;;) {
     flushlog();
     int got;
@@ -219,10 +223,12 @@ void setprompts(promptsrecord *p)
     p->wantprompt = empty;
   } else if (startup.promptstart) {
     size_t n = strlen(startup.promptstart);
-    p->haveprompt = static_cast<char *>(allocmem(n + sizeof havetext, "(main)"));
+    p->haveprompt =
+        static_cast<char *>(allocmem(n + sizeof havetext, "(main)"));
     memcpy(p->haveprompt, startup.promptstart, n);
     memcpy(p->haveprompt + n, havetext, sizeof havetext);
-    p->wantprompt = static_cast<char *>(allocmem(n + sizeof wanttext, "(main)"));
+    p->wantprompt =
+        static_cast<char *>(allocmem(n + sizeof wanttext, "(main)"));
     memset(p->wantprompt, ' ', n);
     memcpy(p->wantprompt + n, wanttext, sizeof wanttext);
   } else {

@@ -7,11 +7,11 @@ struct promptsrecord;
 
 // A growable input buffer and the pieces of the last line read into it.
 struct inputline {
-  char *buf;        // grown by growbuffer; owned
+  char *buf;  // grown by growbuffer; owned
   int capacity;
-  char *input;      // the trimmed text before '#' (points into buf)
-  char *comment;    // text after the first '#', or null
-  int leadblanks;   // blanks before the input (for the caret column)
+  char *input;     // the trimmed text before '#' (points into buf)
+  char *comment;   // text after the first '#', or null
+  int leadblanks;  // blanks before the input (for the caret column)
 };
 
 // Writes prompt, reads one logical line and cleans it (control characters,

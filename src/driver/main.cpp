@@ -3,13 +3,13 @@
 // prompts, counts), then one mode. Writes the start-up state of
 // support/state.h and driver/state.h; never returns normally, every path
 // ends with exit().
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "check/check.h"
 #include "database/locate.h"
@@ -40,8 +40,8 @@ void checkstdout()
   if (fflush(stdout) == 0 && !ferror(stdout))
     return;
   int e = errno;
-  fprintf(stderr, "%s: cannot write to standard output: %s\n",
-          nameforerrors(), e ? strerror(e) : "write error");
+  fprintf(stderr, "%s: cannot write to standard output: %s\n", nameforerrors(),
+          e ? strerror(e) : "write error");
   _exit(1);
 }
 
@@ -53,7 +53,8 @@ void openlog()
   startup.logfile = openlogfile(logfilename);
   if (!startup.logfile) {
     int e = errno;
-    fprintf(stderr, "%s: cannot write to log file '%s'.  ", startup.progname, logfilename);
+    fprintf(stderr, "%s: cannot write to log file '%s'.  ", startup.progname,
+            logfilename);
     fprintf(stderr, "%s\n", fileerrortext(e));
     exit(1);
   }
@@ -66,7 +67,8 @@ void openlog()
     int e = errno;
     fclose(startup.logfile);
     startup.logfile = nullptr;
-    fprintf(stderr, "%s: cannot write to log file '%s'.  ", startup.progname, logfilename);
+    fprintf(stderr, "%s: cannot write to log file '%s'.  ", startup.progname,
+            logfilename);
     fprintf(stderr, "%s\n", strerror(e));
     exit(1);
   }
@@ -97,11 +99,12 @@ int main(int argc, char **argv)
   resetnumformat();
 
   startup.progname = getprogramname(argc > 0 && argv[0] ? argv[0] : "gorva");
-  startup.progdir = getprogdir(argc > 0 && argv[0] ? argv[0] : "gorva", &progpath);
+  startup.progdir =
+      getprogdir(argc > 0 && argv[0] ? argv[0] : "gorva", &progpath);
   startup.datadir = getdatadir(startup.progdir);
   if (stdoutclosed) {
-    fprintf(stderr, "%s: cannot write to standard output: %s\n", startup.progname,
-            strerror(EBADF));
+    fprintf(stderr, "%s: cannot write to standard output: %s\n",
+            startup.progname, strerror(EBADF));
     _exit(1);
   }
 
@@ -119,7 +122,8 @@ int main(int argc, char **argv)
 
   if (logfilename) {
     if (!settings.interactive)
-      fprintf(stderr, "Log file '%s' ignored in non-interactive mode.\n", logfilename);
+      fprintf(stderr, "Log file '%s' ignored in non-interactive mode.\n",
+              logfilename);
     else
       openlog();
   }
@@ -150,8 +154,8 @@ int main(int argc, char **argv)
 
   int unitcount = 0, prefixcount = 0, funccount = 0;
   for (int i = 0; i < startup.datafilecount; i++) {
-    int result = readunits(startup.datafiles[i], stderr, &unitcount, &prefixcount,
-                           &funccount, 0, namedfiles);
+    int result = readunits(startup.datafiles[i], stderr, &unitcount,
+                           &prefixcount, &funccount, 0, namedfiles);
     if (result == status_cannot_open || result == status_memory)
       exit(1);
   }
@@ -159,7 +163,8 @@ int main(int argc, char **argv)
   setprompts(&prompts);
 
   if (!settings.quiet)
-    printf("%d derar, %d prefixes, %d nonlinear derar\n\n", unitcount, prefixcount, funccount);
+    printf("%d derar, %d prefixes, %d nonlinear derar\n\n", unitcount,
+           prefixcount, funccount);
 
   if (settings.checkmode) {
     checkunits(settings.checkmode == 2 || settings.verbose == 2);

@@ -141,7 +141,8 @@ void setunitsystem(const char *system)
 
 void helphint()
 {
-  fprintf(stderr, "\nTry '%s --help' for more information.\n", startup.progname);
+  fprintf(stderr, "\nTry '%s --help' for more information.\n",
+          startup.progname);
   exit(1);
 }
 
@@ -278,9 +279,10 @@ int processargs(int argc, char **argv, char **have, char **want)
     helphint();
   }
   if (words == 2 && settings.conformable) {
-    fputs("Too many arguments (only one unit expression allowed with "
-          "'--conformable').\n",
-          stderr);
+    fputs(
+        "Too many arguments (only one unit expression allowed with "
+        "'--conformable').\n",
+        stderr);
     helphint();
   }
   settings.quiet = 1;

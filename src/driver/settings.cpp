@@ -29,7 +29,10 @@ constexpr int defaultdigits = 8;
 // then. Lives for the whole run.
 char savedtype = 0;
 
-bool isexponential() { return numformat.formattype == 'e' || numformat.formattype == 'E'; }
+bool isexponential()
+{
+  return numformat.formattype == 'e' || numformat.formattype == 'E';
+}
 
 bool isgeneral(char type) { return strchr("eEgG", type) && type; }
 
@@ -90,12 +93,14 @@ int setdigits(std::string &value)
             "digits", 1);
     d = 1;
   } else if (isgeneral(numformat.formattype) && n > maxdigits) {
-    fprintf(errorout(), "invalid value (%lld) for %s; maximum for '%c' format is %d\n",
-            n, "digits", numformat.formattype, maxdigits);
+    fprintf(errorout(),
+            "invalid value (%lld) for %s; maximum for '%c' format is %d\n", n,
+            "digits", numformat.formattype, maxdigits);
     d = maxdigits;
   } else if (n > maxformatcount) {
-    fprintf(errorout(), "invalid value (%lld) for %s; maximum for '%c' format is %d\n",
-            n, "digits", numformat.formattype, static_cast<int>(maxformatcount));
+    fprintf(errorout(),
+            "invalid value (%lld) for %s; maximum for '%c' format is %d\n", n,
+            "digits", numformat.formattype, static_cast<int>(maxformatcount));
     d = maxformatcount;
   } else {
     d = static_cast<int>(n);
@@ -131,8 +136,8 @@ void setexponential(int on)
 int setformat(const std::string &value)
 {
   char *oldformat = numformat.format;
-  char *oldflags = dupstr(numformat.formatflags ? numformat.formatflags : "",
-                          "(issetting)");
+  char *oldflags =
+      dupstr(numformat.formatflags ? numformat.formatflags : "", "(issetting)");
   int oldwidth = numformat.formatwidth;
   int olddigits = numformat.digits;
   char oldtype = numformat.formattype;
@@ -293,8 +298,7 @@ int dosetting(const settingname *s, std::string *value, promptsrecord *p)
 // One line of the listing: a 22-column label, the choices (or none), the
 // description, and an optional continuation starting in column 30.
 void listsetting(char mark, const char *label, const char *value,
-                 const char *choices, const char *description,
-                 const char *more)
+                 const char *choices, const char *description, const char *more)
 {
   // Labels are cut after 29 bytes, as a 30-byte buffer would hold them.
   std::string line = std::string(" ") + mark + label + " = " + value;
@@ -312,8 +316,8 @@ void listsetting(char mark, const char *label, const char *value,
 // abbreviation, its value, and '*' before one that is not the default.
 void listrow(const settingname *s)
 {
-  std::string label = std::string(s->name, s->minimum) + "[" +
-                      (s->name + s->minimum) + "]";
+  std::string label =
+      std::string(s->name, s->minimum) + "[" + (s->name + s->minimum) + "]";
   const char *help = s->help;
   std::string value;
   bool changed = false;
@@ -444,7 +448,8 @@ int issetting(char *input, const char *comment, promptsrecord *p)
     }
     if (!hasvalue) {
       if (text.find('=', i) != std::string::npos)
-        fprintf(errorout(), "invalid command (%s)--missing value\n", text.c_str());
+        fprintf(errorout(), "invalid command (%s)--missing value\n",
+                text.c_str());
       else
         fprintf(errorout(), "invalid command (%s)\n", text.c_str());
       return -1;

@@ -31,7 +31,7 @@ enum settingkind {
 // (ORDER settingnames); constant.
 struct settingname {
   const char *name;
-  size_t minimum;              // bytes of the shortest abbreviation
+  size_t minimum;  // bytes of the shortest abbreviation
   settingkind kind;
   int settingsrecord::*field;  // setting_flag: its field, else null
   int defaultvalue;            // setting_flag: listed with '*' otherwise

@@ -19,12 +19,12 @@ struct promptsrecord {
   int wantwidth;     // strwidth(wantprompt)
 };
 
-extern char *progpath;       // full path of the program file, or null
-extern char *homeerror;      // why there is no usable home, or null
+extern char *progpath;            // full path of the program file, or null
+extern char *homeerror;           // why there is no usable home, or null
 extern const char *personalname;  // "unitdef.gorva"
-extern char *logfilename;    // the log option's file, or null
-extern promptsrecord prompts;  // setprompts: start-up, set quiet/terse
-extern unitproduct haveunit;        // quantity typed at "You have:"
-extern unitproduct wantunit;        // quantity typed at "You want:"
-extern char *havearg;        // first command-line expression, or null
-extern char *wantarg;        // second command-line expression (own copy)
+extern char *logfilename;         // the log option's file, or null
+extern promptsrecord prompts;     // setprompts: start-up, set quiet/terse
+extern unitproduct haveunit;      // quantity typed at "You have:"
+extern unitproduct wantunit;      // quantity typed at "You want:"
+extern char *havearg;             // first command-line expression, or null
+extern char *wantarg;             // second command-line expression (own copy)

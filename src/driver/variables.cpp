@@ -119,9 +119,8 @@ int definevariable(char *input, int column)
   definition = trimmed(definition);
 
   int count = 0;
-  if (name[0] != '_' ||
-      newunit(name.c_str(), definition.c_str(), &count, 0, nullptr, nullptr, 1,
-              1) != status_ok) {
+  if (name[0] != '_' || newunit(name.c_str(), definition.c_str(), &count, 0,
+                                nullptr, nullptr, 1, 1) != status_ok) {
     printf("Invalid variable name: %s\n", name.c_str());
     return 1;
   }

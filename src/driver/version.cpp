@@ -27,34 +27,48 @@ const char usageformat[] =
     "Options:\n"
     "    -h, --help           show this help and exit\n"
     "    -c, --check          check that all derar reduce to primitive derar\n"
-    "        --check-verbose  like --check, but lists derar as they are checked\n"
-    "        --verbose-check    so you can find derar that cause endless loops\n"
-    "    -d, --digits         show output to specified number of digits (default: %d)\n"
+    "        --check-verbose  like --check, but lists derar as they are "
+    "checked\n"
+    "        --verbose-check    so you can find derar that cause endless "
+    "loops\n"
+    "    -d, --digits         show output to specified number of digits "
+    "(default: %d)\n"
     "    -e, --exponential    exponential format output\n"
-    "    -f, --file           specify a derar data file (-f '' loads default file)\n"
+    "    -f, --file           specify a derar data file (-f '' loads default "
+    "file)\n"
     "    -L, --log            specify a file to log conversions\n"
     "    -l, --locale         specify a desired locale\n"
     "    -m, --minus          make - into a subtraction operator (default)\n"
     "        --oldstar        use old '*' precedence, higher than '/'\n"
     "        --newstar        use new '*' precedence, equal to '/'\n"
     "    -n, --nolists        disable conversion to unit lists\n"
-    "    -S, --show-factor    show non-unity factor before 1|x in multi-unit output\n"
-    "        --conformable    in non-interactive mode, show all conformable derar\n"
-    "    -o, --output-format  specify printf numeric output format (default: %%.%d%c)\n"
+    "    -S, --show-factor    show non-unity factor before 1|x in multi-unit "
+    "output\n"
+    "        --conformable    in non-interactive mode, show all conformable "
+    "derar\n"
+    "    -o, --output-format  specify printf numeric output format (default: "
+    "%%.%d%c)\n"
     "    -p, --product        make '-' into a product operator\n"
     "    -q, --quiet          suppress prompting\n"
     "        --silent         same as --quiet\n"
-    "    -s, --strict         suppress reciprocal unit conversion (e.g. Hz<->s)\n"
+    "    -s, --strict         suppress reciprocal unit conversion (e.g. "
+    "Hz<->s)\n"
     "    -v, --verbose        show slightly more verbose output\n"
-    "        --compact        suppress printing of tab, '*', and '/' character\n"
+    "        --compact        suppress printing of tab, '*', and '/' "
+    "character\n"
     "    -1, --one-line       suppress the second line of output\n"
-    "    -t, --terse          terse output (--strict --compact --quiet --one-line)\n"
-    "    -r, --round          round last element of unit list output to an integer\n"
+    "    -t, --terse          terse output (--strict --compact --quiet "
+    "--one-line)\n"
+    "    -r, --round          round last element of unit list output to an "
+    "integer\n"
     "    -U, --unitsfile      show derar data filename and exit\n"
-    "    -u, --derar          specify a CGS derar system or natural derar system:\n"
-    "                            gauss[ian],esu,emu,hlu,natural,natural-gauss,\n"
+    "    -u, --derar          specify a CGS derar system or natural derar "
+    "system:\n"
+    "                            "
+    "gauss[ian],esu,emu,hlu,natural,natural-gauss,\n"
     "                            hartree,planck,planck-red,si\n"
-    "    -V, --version        show version, data filenames (with -t: version only)\n"
+    "    -V, --version        show version, data filenames (with -t: version "
+    "only)\n"
     "    -I, --info           show version, files, and program properties\n";
 constexpr int usagelines = 35;
 
@@ -95,7 +109,8 @@ void showinfo()
   if (homeerror)
     printf("\n%s\n", homeerror);
   else
-    printf("\nHome directory is '%s'\n", startup.homedir ? startup.homedir : "");
+    printf("\nHome directory is '%s'\n",
+           startup.homedir ? startup.homedir : "");
 
   const char *personal = getenv("MYVIVIRUVED");
   printf("\n");
@@ -157,8 +172,7 @@ void printusage()
   FILE *out = openpager(usagelines + 4);
   fprintf(out, usageformat, startup.progname, 8, 8, 'g');
   if (path)
-    fprintf(out, "\nTo learn about the available derar look in '%s'\n\n",
-            path);
+    fprintf(out, "\nTo learn about the available derar look in '%s'\n\n", path);
   else
     fprintf(out, "Derar data file '%s' not found.\n\n", unitsfilename);
   fprintf(out,
@@ -176,7 +190,8 @@ void showversion()
   if (settings.verbose == 0)
     return;
   printf("%s, %s%s, locale %s", "Without readline", "with UTF-8",
-         startup.utf8active ? "" : " (disabled)", startup.localename ? startup.localename : "");
+         startup.utf8active ? "" : " (disabled)",
+         startup.localename ? startup.localename : "");
   if (char *map = findlocalemap(locate_quiet)) {
     remaplocale(map);
     printf(" (%s)", startup.localename ? startup.localename : "");

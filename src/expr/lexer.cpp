@@ -245,29 +245,44 @@ int yylex(YYSTYPE *value, parsestate *state)
   const char *s = text + state->position;
 
   switch (*s) {
-    case '\0':
-      state->position = -1;
-      return TOK_EOL;
-    case '-':
-      state->position++;
-      parsemodereads++;
-      return settings.minus ? TOK_MINUS : TOK_DASHPRODUCT;
-    case '*':
-      if (s[1] == '*') {
-        state->position += 2;
-        return TOK_POWER;
-      }
-      state->position++;
-      parsemodereads++;
-      return settings.oldstar ? TOK_TIGHTSTAR : TOK_STAR;
-    case '/': state->position++; return TOK_SLASH;
-    case '|': state->position++; return TOK_BAR;
-    case '+': state->position++; return TOK_PLUS;
-    case '(': state->position++; return TOK_LPAREN;
-    case ')': state->position++; return TOK_RPAREN;
-    case '^': state->position++; return TOK_POWER;
-    case '~': state->position++; return TOK_TILDE;
-    default: break;
+  case '\0':
+    state->position = -1;
+    return TOK_EOL;
+  case '-':
+    state->position++;
+    parsemodereads++;
+    return settings.minus ? TOK_MINUS : TOK_DASHPRODUCT;
+  case '*':
+    if (s[1] == '*') {
+      state->position += 2;
+      return TOK_POWER;
+    }
+    state->position++;
+    parsemodereads++;
+    return settings.oldstar ? TOK_TIGHTSTAR : TOK_STAR;
+  case '/':
+    state->position++;
+    return TOK_SLASH;
+  case '|':
+    state->position++;
+    return TOK_BAR;
+  case '+':
+    state->position++;
+    return TOK_PLUS;
+  case '(':
+    state->position++;
+    return TOK_LPAREN;
+  case ')':
+    state->position++;
+    return TOK_RPAREN;
+  case '^':
+    state->position++;
+    return TOK_POWER;
+  case '~':
+    state->position++;
+    return TOK_TILDE;
+  default:
+    break;
   }
 
   if (isin(*s, numberchars)) {

@@ -8,11 +8,11 @@ union YYSTYPE;
 
 // One per parseexpr call, so a parse may start another from inside an action.
 struct parsestate {
-  const char *text;    // the expression; not owned, never changed
-  int position;        // byte index of the next unread character; -1 once
-                       // TOK_EOL has been returned
-  unitproduct *result; // pool record set by the grammar on success
-  int errorcode;       // status of a failed parse; starts at status_parse
+  const char *text;     // the expression; not owned, never changed
+  int position;         // byte index of the next unread character; -1 once
+                        // TOK_EOL has been returned
+  unitproduct *result;  // pool record set by the grammar on success
+  int errorcode;        // status of a failed parse; starts at status_parse
 };
 
 // Next token of state->text; its value, where the kind has one, is stored

@@ -43,9 +43,9 @@ unitproduct *getnewunit()
 {
   if (poolcount >= maxpoolrecords)
     return nullptr;
-  unitproduct *u = sparecount > 0
-      ? spare[--sparecount]
-      : static_cast<unitproduct *>(allocmem(sizeof(unitproduct), "(getnewunit)"));
+  unitproduct *u = sparecount > 0 ? spare[--sparecount]
+                                  : static_cast<unitproduct *>(allocmem(
+                                        sizeof(unitproduct), "(getnewunit)"));
   resetunit(u);
   if (++poolcount > poolpeak)
     poolpeak = poolcount;
@@ -108,8 +108,7 @@ int parseexprbody(unitproduct *dest, const char *text, const char **message,
   int poolheld = poolcount;
   freeunit(state.result);
   if (poolheld != poolbefore + 1)
-    fprintf(stderr,
-            "gorva: Parser leaked memory without error: %d in %d out\n",
+    fprintf(stderr, "gorva: Parser leaked memory without error: %d in %d out\n",
             poolbefore, poolcount);
   if (status) {
     // dest started empty, so this cannot happen; kept as a guard against a

@@ -69,8 +69,8 @@ int outsidebounds(const functype *h, double x)
 int applyfunction(unitproduct *arg, funcentry *fun, int direction,
                   int allerrors)
 {
-  const functype *h = direction == direction_inverse ? &fun->inverse
-                                                     : &fun->forward;
+  const functype *h =
+      direction == direction_inverse ? &fun->inverse : &fun->forward;
   if (!h->definition)  // absent, as opposed to empty
     return direction == direction_inverse ? status_no_inverse
                                           : status_bad_function_argument;

@@ -7,7 +7,7 @@
 
 struct funcentry;
 
-extern const char *boundparameter;     // bound name, or null
+extern const char *boundparameter;        // bound name, or null
 extern const unitproduct *boundargument;  // its value while bound
 
 enum { direction_forward = 0, direction_inverse = 1 };

@@ -29,10 +29,7 @@ int beginsnumber(const char *s)
 namespace {
 const char powermarker[] = "^";
 
-int hasplusminus(const char *s)
-{
-  return strchr(s, '+') || strchr(s, '-');
-}
+int hasplusminus(const char *s) { return strchr(s, '+') || strchr(s, '-'); }
 
 // Writes value in the number format to standard output and the log.
 void writenumber(double value)
@@ -45,10 +42,7 @@ void writenumber(double value)
     teeprintf(numformat.format, value);
 }
 
-void printnumber(double value)
-{
-  writenumber(value);
-}
+void printnumber(double value) { writenumber(value); }
 
 // Appends the names of one list, a run of equal names as one name with the
 // run length as a power; nullname slots print nothing and end a run.
@@ -185,8 +179,8 @@ void printfactorunit(double value, const char *unitstr, int printnumber)
     teeprintf(" %s", unitstr);
 }
 
-int printconversion(const char *havestr, unitproduct *have,
-                    const char *wantstr, unitproduct *want)
+int printconversion(const char *havestr, unitproduct *have, const char *wantstr,
+                    unitproduct *want)
 {
   unitproduct inverse;
   const unitproduct *from = have;
@@ -215,9 +209,11 @@ int printconversion(const char *havestr, unitproduct *have,
   // A zero quantity on either side (5 m into 0 m, 0 m into ft) or a
   // quotient past the range of a double (1e308 m into ft) has no answer
   // line to show: no "inf" or "nan" is ever printed as an answer.
-  if (!std::isfinite(quotient) || (!settings.oneline && !std::isfinite(inversequotient))) {
+  if (!std::isfinite(quotient) ||
+      (!settings.oneline && !std::isfinite(inversequotient))) {
     double bad = std::isfinite(quotient) ? inversequotient : quotient;
-    printf("%s\n", statusmessage(std::isnan(bad) ? status_bad_argument : status_overflow));
+    printf("%s\n", statusmessage(std::isnan(bad) ? status_bad_argument
+                                                 : status_overflow));
     return 1;
   }
   if (from == &inverse) {
@@ -257,8 +253,7 @@ int printconversion(const char *havestr, unitproduct *have,
   return 0;
 }
 
-int printfuncconversion(const char *havestr, unitproduct *have,
-                        funcentry *fun)
+int printfuncconversion(const char *havestr, unitproduct *have, funcentry *fun)
 {
   // The evaluation replaces its argument, so it works on a copy: a failed
   // table lookup must not change what the error display shows.

@@ -14,8 +14,8 @@ extern const char *definitionprefix;
 
 // 1 when a unit text begins with a number (a digit, '.' or ',').
 int beginsnumber(const char *s);
-int printconversion(const char *havestr, unitproduct *have,
-                    const char *wantstr, unitproduct *want);
+int printconversion(const char *havestr, unitproduct *have, const char *wantstr,
+                    unitproduct *want);
 // printconversion returns 0; -1 when not conformable; 1 when the answer
 // would not be a finite number (5 m into 0 m, 0 m into ft): a message then
 // stands in its place, never an answer line holding inf or nan.

@@ -13,12 +13,12 @@
 
 #include "algebra/reduce.h"
 #include "database/tables.h"
-#include "support/state.h"
 #include "expr/builtins.h"
 #include "expr/parse.h"
 #include "output/display.h"
 #include "output/suggest.h"
 #include "platform/console.h"
+#include "support/state.h"
 #include "support/status.h"
 
 namespace {
@@ -128,7 +128,8 @@ std::string reading(const std::string &name, bool *split)
   std::string out = longprefix(p);
   if (rest.empty())
     return out;
-  const char *singular = findunit(rest.c_str()) ? nullptr : lookupunit(rest.c_str(), 0);
+  const char *singular =
+      findunit(rest.c_str()) ? nullptr : lookupunit(rest.c_str(), 0);
   return out + " " + longunit(singular ? std::string(singular) : rest);
 }
 
@@ -137,8 +138,8 @@ bool isname(const char *text, const piece &p)
   if (p.kind != 'a')
     return false;
   std::string s = textof(text, p);
-  return s != "per" && s != "sqrt" && s != "cuberoot" && !findbuiltin(s.c_str()) &&
-         !findfunction(s.c_str());
+  return s != "per" && s != "sqrt" && s != "cuberoot" &&
+         !findbuiltin(s.c_str()) && !findfunction(s.c_str());
 }
 
 // The line "TEXT  is read as  READING" when a name of text was split.
@@ -158,7 +159,8 @@ void printreading(const char *text)
     if (p.kind == 'a' && isname(text, p)) {
       int power;
       std::string r = reading(basename(s, &power), &split);
-      bool raised = power || (i + 1 < pieces.size() && pieces[i + 1].kind == '^');
+      bool raised =
+          power || (i + 1 < pieces.size() && pieces[i + 1].kind == '^');
       bool wrap = raised && r.find(' ') != std::string::npos;
       // Appended piece by piece: a C string + std::string trips a false
       // -Wrestrict of libstdc++ in optimised builds.
@@ -182,7 +184,9 @@ void printreading(const char *text)
     } else {
       out += s;
     }
-    previous = p.kind == '/' || p.kind == '*' || p.kind == '+' || p.kind == '-' ? 0 : p.kind;
+    previous = p.kind == '/' || p.kind == '*' || p.kind == '+' || p.kind == '-'
+                   ? 0
+                   : p.kind;
   }
   if (split)
     printf("%s  is read as  %s\n", text, out.c_str());
@@ -223,7 +227,8 @@ void printsuggestions(const char *text)
   for (const piece &p : cut(text)) {
     int power;
     std::string s = textof(text, p);
-    if (p.kind == 'a' && (s == unknownname || basename(s, &power) == unknownname))
+    if (p.kind == 'a' &&
+        (s == unknownname || basename(s, &power) == unknownname))
       typed = true;
   }
   if (!typed)
@@ -256,8 +261,7 @@ void printscale(const char *text)
       if (i > 1 && pieces[i - 2].kind == '-' &&
           (i == 2 || !strchr("na)", pieces[i - 3].kind)))
         argument = "-" + argument;
-    }
-    else if (i + 1 < pieces.size() && pieces[i + 1].kind == 'n')
+    } else if (i + 1 < pieces.size() && pieces[i + 1].kind == 'n')
       argument = textof(text, pieces[i + 1]);
     else
       argument = !fun->table && fun->forward.param ? fun->forward.param : "x";
@@ -319,7 +323,9 @@ void printconversionhints(const char *havestr, const unitproduct *have,
     printreading(havestr);
     printreading(wantstr);
     if (reciprocal)
-      printf("the two sides are reciprocal: strict mode refuses a reciprocal conversion\n");
+      printf(
+          "the two sides are reciprocal: strict mode refuses a reciprocal "
+          "conversion\n");
   }
   if (reciprocal && !printfraction(havestr))
     printfraction(wantstr);

@@ -33,7 +33,7 @@ struct listing {
   listingentry *entries;  // allocmem block of capacity entries
   int count;
   int capacity;
-  int widest;  // strwidth of the widest name stored
+  int widest;          // strwidth of the widest name stored
   unitproduct *have;   // conformable mode: the reduced quantity
   const char *search;  // search mode: the text names must contain
 };

@@ -107,20 +107,18 @@ int parsenumformat()
     probeprintf();
 
   if (fmt[0] != '%') {
-    fprintf(errorout(), "%s: number format specification must start with '%%'\n",
-            name);
+    fprintf(errorout(),
+            "%s: number format specification must start with '%%'\n", name);
     errors++;
   } else if (strrchr(fmt, '%') != fmt) {
     fprintf(errorout(),
-            "%s: only one '%%' allowed in number format specification\n",
-            name);
+            "%s: only one '%%' allowed in number format specification\n", name);
     errors++;
   }
   const char *dot = strchr(fmt, '.');
   if (dot && strchr(dot + 1, '.')) {
     fprintf(errorout(),
-            "%s: only one '.' allowed in number format specification\n",
-            name);
+            "%s: only one '.' allowed in number format specification\n", name);
     errors++;
   }
 
@@ -151,8 +149,9 @@ int parsenumformat()
     int ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
              (c >= '0' && c <= '9') || c == '.';
     if (!ok) {
-      fprintf(errorout(), "%s: invalid character (%c) in width, precision, or type\n",
-              name, c);
+      fprintf(errorout(),
+              "%s: invalid character (%c) in width, precision, or type\n", name,
+              c);
       errors++;
       break;
     }
@@ -182,8 +181,9 @@ int parsenumformat()
       fprintf(errorout(), "%s: missing format type\n", name);
       errors++;
     } else if (!strchr(numformat.validtypes, *s)) {
-      fprintf(errorout(), "%s: invalid format type (%c)--valid types are [%s]\n",
-              name, *s, numformat.validtypes);
+      fprintf(errorout(),
+              "%s: invalid format type (%c)--valid types are [%s]\n", name, *s,
+              numformat.validtypes);
       errors++;
     } else if (s[1]) {
       fprintf(errorout(), "%s: invalid character(s) (%s) after format type\n",

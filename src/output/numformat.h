@@ -4,14 +4,14 @@
 #pragma once
 
 struct numformatrecord {
-  char *format;       // the format in use, "%.8g" by default; owned
-  char *formatflags;  // flags after '%' ("+-# 0'"), possibly empty; owned
-  int formatwidth;    // minimum field width; <= 0 means none
-  int digits;         // precision as written in the format
-  char formattype;    // conversion type, 'g' by default
+  char *format;        // the format in use, "%.8g" by default; owned
+  char *formatflags;   // flags after '%' ("+-# 0'"), possibly empty; owned
+  int formatwidth;     // minimum field width; <= 0 means none
+  int digits;          // precision as written in the format
+  char formattype;     // conversion type, 'g' by default
   char validtypes[9];  // types a user format may use; filled on first use
-  char groupingflag;  // '\'' when grouping is refused, 0 when accepted
-  int probed;         // 1 once validtypes and groupingflag are known
+  char groupingflag;   // '\'' when grouping is refused, 0 when accepted
+  int probed;          // 1 once validtypes and groupingflag are known
 };
 
 extern numformatrecord numformat;  // the format in force; writers above

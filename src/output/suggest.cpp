@@ -88,10 +88,7 @@ void encode(const char32_t *c, size_t n, std::string *out)
 
 // Case is folded for the Latin letters only: the names that differ by case
 // elsewhere (Greek, symbols) are distinct units more often than slips.
-char32_t fold(char32_t c)
-{
-  return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
-}
+char32_t fold(char32_t c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
 char32_t upper(char32_t c)
 {
   return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c;
@@ -106,7 +103,8 @@ bool same(char32_t a, char32_t b, bool folded)
 bool samefolded(const char *a, const char *b, size_t n)
 {
   for (size_t i = 0; i < n; i++)
-    if (fold(static_cast<unsigned char>(a[i])) != fold(static_cast<unsigned char>(b[i])))
+    if (fold(static_cast<unsigned char>(a[i])) !=
+        fold(static_cast<unsigned char>(b[i])))
       return false;
   return true;
 }
@@ -248,10 +246,10 @@ bool direct(const char *s)
 
 struct candidate {
   std::string name;
-  int edits;        // 0 or 1
-  int casechanged;  // 1 when case differs besides the edits
-  int kind;         // kind_direct, kind_plural or kind_prefixed
-  size_t length;    // characters
+  int edits;         // 0 or 1
+  int casechanged;   // 1 when case differs besides the edits
+  int kind;          // kind_direct, kind_plural or kind_prefixed
+  size_t length;     // characters
   std::string base;  // the name it builds on: a plural's singular, the
                      // unit behind a prefix
 };
@@ -272,9 +270,9 @@ bool better(const candidate &a, const candidate &b)
 struct search {
   chars query;
   std::string querytext;
-  std::vector<chars> stems;       // the query without a plural ending
-  bool asciiletters[128] = {};    // the ASCII characters names hold
-  std::vector<char32_t> others;   // the other characters names hold
+  std::vector<chars> stems;      // the query without a plural ending
+  bool asciiletters[128] = {};   // the ASCII characters names hold
+  std::vector<char32_t> others;  // the other characters names hold
   std::vector<candidate> found;
 
   void add(const std::string &name, int edits, int casechanged, int kind,
@@ -342,9 +340,10 @@ struct search {
     for (const candidate &c : found) {
       bool echo = false;
       for (const candidate &d : found)
-        echo = echo || (c.kind != kind_direct && d.name == c.base &&
-                        (d.edits < c.edits ||
-                         (d.edits == c.edits && d.casechanged <= c.casechanged)));
+        echo =
+            echo || (c.kind != kind_direct && d.name == c.base &&
+                     (d.edits < c.edits ||
+                      (d.edits == c.edits && d.casechanged <= c.casechanged)));
       if (!echo)
         kept.push_back(c);
     }
@@ -410,12 +409,14 @@ struct search {
   {
     const size_t n = query.n;
     std::string text;
-    auto recased = [&](const chars &from, size_t start, int how, std::string *out) {
+    auto recased = [&](const chars &from, size_t start, int how,
+                       std::string *out) {
       chars c = from;
       for (size_t i = start; i < c.n; i++)
-        c.c[i] = how == 0 ? fold(c.c[i])
-                 : how == 1 ? upper(c.c[i])
-                 : i == start ? upper(c.c[i]) : fold(c.c[i]);
+        c.c[i] = how == 0     ? fold(c.c[i])
+                 : how == 1   ? upper(c.c[i])
+                 : i == start ? upper(c.c[i])
+                              : fold(c.c[i]);
       encode(c.c + start, c.n - start, out);
     };
     for (int how = 0; how < 3; how++) {

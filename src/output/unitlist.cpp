@@ -155,7 +155,8 @@ int carries(double fraction, double unitfactor, double nextfactor)
   double whole = unitfactor / nextfactor;  // one current element, in the next
   if (!std::isfinite(whole))
     return shownequals(1, fraction, nullptr);
-  return shownequals(round_to_displayed(whole, nullptr), fraction * whole, nullptr);
+  return shownequals(round_to_displayed(whole, nullptr), fraction * whole,
+                     nullptr);
 }
 
 // Splits the list into trimmed elements; an empty element stands for the
@@ -228,8 +229,10 @@ int readlistelement(const listanswer &st, char *text, unitproduct *u)
   if (u->factor == 0 || !std::isfinite(u->factor)) {
     if (st.begun)
       teeputchar('\n');
-    printf("Error in '%s': unit-list element must be a nonzero finite "
-           "quantity\n", text);
+    printf(
+        "Error in '%s': unit-list element must be a nonzero finite "
+        "quantity\n",
+        text);
     return 1;
   }
   return 0;
@@ -250,8 +253,10 @@ int roundremainder(listanswer &st, double firstfactor, const char *roundtext)
       return 1;
     step = r->factor;
     if (step == 0 || !std::isfinite(step)) {
-      printf("Error in '%s': unit-list element must be a nonzero "
-             "finite quantity\n", roundtext);
+      printf(
+          "Error in '%s': unit-list element must be a nonzero "
+          "finite quantity\n",
+          roundtext);
       return 1;
     }
   }
@@ -390,8 +395,8 @@ int printlistconversion(const char *havestr, unitproduct *have, char *liststr)
       return 1;
     double count = 0;
     int digits = 0;
-    int got = nextcount(st, u->factor, last ? nullptr : elements[i + 1],
-                        &count, &digits);
+    int got = nextcount(st, u->factor, last ? nullptr : elements[i + 1], &count,
+                        &digits);
     if (got == 0)
       break;
     if (got < 0) {

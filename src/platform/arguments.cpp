@@ -19,8 +19,8 @@ struct widestartupinfo {
 
 // The C runtime's own splitting of the wide command line, by the rules it
 // uses for main's arguments.
-extern "C" int __wgetmainargs(int *argc, wchar_t ***argv, wchar_t ***env, int glob,
-                              widestartupinfo *info);
+extern "C" int __wgetmainargs(int *argc, wchar_t ***argv, wchar_t ***env,
+                              int glob, widestartupinfo *info);
 
 void utf8arguments(int utf8, int *argc, char ***argv)
 {
@@ -29,11 +29,14 @@ void utf8arguments(int utf8, int *argc, char ***argv)
   int count = 0;
   wchar_t **wide = nullptr, **env = nullptr;
   widestartupinfo info = {0};
-  if (__wgetmainargs(&count, &wide, &env, 0, &info) != 0 || !wide || count != *argc)
+  if (__wgetmainargs(&count, &wide, &env, 0, &info) != 0 || !wide ||
+      count != *argc)
     return;  // keep the runtime's arguments rather than guess
-  char **args = static_cast<char **>(allocmem((count + 1) * sizeof *args, "(main)"));
+  char **args =
+      static_cast<char **>(allocmem((count + 1) * sizeof *args, "(main)"));
   for (int i = 0; i < count; i++) {
-    int n = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+    int n = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr,
+                                nullptr);
     if (n <= 0) {  // the conversion failed: the runtime's arguments stay
       while (i > 0)
         free(args[--i]);
@@ -54,9 +57,7 @@ void setscannername(int argc, char **argv, char *name)
   __argv[0] = name;
 }
 #else
-void utf8arguments(int, int *, char ***)
-{
-}
+void utf8arguments(int, int *, char ***) {}
 
 void setscannername(int argc, char **argv, char *name)
 {

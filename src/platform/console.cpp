@@ -33,10 +33,7 @@ HANDLE outputconsole()
 }
 }  // namespace
 
-int consoleisterminal()
-{
-  return outputconsole() ? 1 : 0;
-}
+int consoleisterminal() { return outputconsole() ? 1 : 0; }
 
 int consolerows()
 {
@@ -70,10 +67,7 @@ int reopenclosedstreams()
   return stdoutclosed;
 }
 #else
-int consoleisterminal()
-{
-  return isatty(STDOUT_FILENO) ? 1 : 0;
-}
+int consoleisterminal() { return isatty(STDOUT_FILENO) ? 1 : 0; }
 
 int consolerows()
 {

@@ -2,11 +2,11 @@
 // form and a Windows form. Owns no state.
 #include "platform/files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
 
 #ifdef _WIN32
 #include <io.h>
@@ -45,7 +45,8 @@ bool asutf8(const char *path, std::wstring *wide)
       ascii = false;
   if (ascii)
     return false;
-  int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
+  int n =
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
   if (n <= 0)
     return false;
   wide->assign(static_cast<size_t>(n), L'\0');
@@ -104,8 +105,9 @@ FILE *openlogfile(const char *path)
     errno = EISDIR;
     return nullptr;
   }
-  int fd = openname(path, _O_WRONLY | _O_APPEND | _O_CREAT | _O_TEXT | _O_NOINHERIT,
-                    _S_IREAD | _S_IWRITE);
+  int fd =
+      openname(path, _O_WRONLY | _O_APPEND | _O_CREAT | _O_TEXT | _O_NOINHERIT,
+               _S_IREAD | _S_IWRITE);
   if (fd < 0)
     return nullptr;
   FILE *f = _fdopen(fd, "a");

@@ -17,12 +17,12 @@
 #include <cstring>
 
 #ifdef GORVA_HAVE_LIBEDIT
-#include <cerrno>
-#include <cstdio>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
 
 #include "platform/files.h"
 
@@ -31,30 +31,32 @@
 
 namespace {
 
-int editing = -1;              // lineediting(); decided once by lineeditstart
-bool atend = false;            // the editor has reported end of input
-std::string historyfile;       // history file name; empty: none
-std::string messagename;       // the program's name, first in messages
-std::string lastline;          // the line last added to the history
-lineeditcompleter completefn;  // the caller's generator, or null
+int editing = -1;                // lineediting(); decided once by lineeditstart
+bool atend = false;              // the editor has reported end of input
+std::string historyfile;         // history file name; empty: none
+std::string messagename;         // the program's name, first in messages
+std::string lastline;            // the line last added to the history
+lineeditcompleter completefn;    // the caller's generator, or null
 std::vector<std::string> found;  // matches of the completion in progress
-size_t nextfound;              // next of found to hand over
-volatile sig_atomic_t inread;  // 1 while blocked in the editor's read
+size_t nextfound;                // next of found to hand over
+volatile sig_atomic_t inread;    // 1 while blocked in the editor's read
 
 #ifdef GORVA_HAVE_LIBEDIT
-bool registered = false;       // lineeditsave is registered with atexit
-std::string breaks;            // word break characters handed to libedit
+bool registered = false;  // lineeditsave is registered with atexit
+std::string breaks;       // word break characters handed to libedit
 
 // Every libedit symbol this file uses. Each becomes a member of the same
 // name holding its address: a function pointer for a function, a pointer to
 // the variable for a variable (so *ed->rl_point is libedit's rl_point).
-#define GORVA_LIBEDIT_SYMBOLS(X)                                                \
-  X(readline) X(add_history) X(clear_history) X(history_get) X(read_history)    \
-  X(write_history) X(stifle_history) X(using_history) X(rl_initialize)         \
-  X(rl_completion_matches) X(history_base) X(history_length) X(rl_instream)    \
-  X(rl_outstream) X(rl_line_buffer) X(rl_point) X(rl_readline_name)            \
-  X(rl_basic_word_break_characters) X(rl_attempted_completion_function)        \
-  X(rl_attempted_completion_over)
+#define GORVA_LIBEDIT_SYMBOLS(X)                                           \
+  X(readline)                                                              \
+  X(add_history) X(clear_history) X(history_get) X(read_history)           \
+      X(write_history) X(stifle_history) X(using_history) X(rl_initialize) \
+          X(rl_completion_matches) X(history_base) X(history_length)       \
+              X(rl_instream) X(rl_outstream) X(rl_line_buffer) X(rl_point) \
+                  X(rl_readline_name) X(rl_basic_word_break_characters)    \
+                      X(rl_attempted_completion_function)                  \
+                          X(rl_attempted_completion_over)
 
 struct libeditapi {
 #define GORVA_LIBEDIT_SLOT(name) decltype(&::name) name = nullptr;
@@ -93,7 +95,8 @@ const libeditapi *loadlibedit()
   if (!handle)
     return nullptr;
   bool complete = true;
-#define GORVA_LIBEDIT_BIND(name) complete = bindsymbol(handle, #name, &edtable.name) && complete;
+#define GORVA_LIBEDIT_BIND(name) \
+  complete = bindsymbol(handle, #name, &edtable.name) && complete;
   GORVA_LIBEDIT_SYMBOLS(GORVA_LIBEDIT_BIND)
 #undef GORVA_LIBEDIT_BIND
   if (complete)
@@ -126,8 +129,10 @@ char **attemptcompletion(const char *text, int, int)
   const char *line = *ed->rl_line_buffer;
   int rlpoint = *ed->rl_point;
   size_t point = rlpoint > 0 ? static_cast<size_t>(rlpoint) : 0;
-  if (line && point >= n && point <= strlen(line) && memcmp(line + point - n, text, n) == 0)
-    completefn(line, static_cast<int>(point - n), static_cast<int>(point), &found);
+  if (line && point >= n && point <= strlen(line) &&
+      memcmp(line + point - n, text, n) == 0)
+    completefn(line, static_cast<int>(point - n), static_cast<int>(point),
+               &found);
   else
     completefn(text, 0, static_cast<int>(n), &found);
   if (found.empty())
@@ -171,7 +176,8 @@ bool usablehistory(const std::string &path)
   fclose(f);
   if (!small)
     fprintf(stderr, "%s: history file '%s' not used: larger than %lld bytes\n",
-            messagename.c_str(), path.c_str(), static_cast<long long>(maxhistorybytes));
+            messagename.c_str(), path.c_str(),
+            static_cast<long long>(maxhistorybytes));
   return small;
 }
 
@@ -204,7 +210,8 @@ bool holdslines(int fd, long lines)
 std::string writehistoryfile(const std::string &path)
 {
   struct stat st;
-  if (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+  if (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
+      !S_ISLNK(st.st_mode))
     return fileerrortext(S_ISDIR(st.st_mode) ? EISDIR : file_notregular);
   std::string temp = path + ".XXXXXX";
   int fd = mkostemp(temp.data(), O_CLOEXEC);
@@ -230,10 +237,7 @@ std::string writehistoryfile(const std::string &path)
 
 }  // namespace
 
-int lineediting()
-{
-  return editing;
-}
+int lineediting() { return editing; }
 
 int lineeditstart(const char *historypath, const char *wordbreaks,
                   lineeditcompleter completer, const char *name)
@@ -306,7 +310,8 @@ int lineeditread(const char *prompt, std::string *line)
 
 void lineeditremember(const std::string &line)
 {
-  if (editing != 1 || line.find_first_not_of(" \t") == std::string::npos || line == lastline)
+  if (editing != 1 || line.find_first_not_of(" \t") == std::string::npos ||
+      line == lastline)
     return;
 #ifdef GORVA_HAVE_LIBEDIT
   ed->add_history(line.c_str());
@@ -323,8 +328,8 @@ void lineeditsave()
   // never stops the program from ending, nor changes its status.
   std::string why = writehistoryfile(historyfile);
   if (!why.empty())
-    fprintf(stderr, "%s: cannot save history file '%s': %s\n", messagename.c_str(),
-            historyfile.c_str(), why.c_str());
+    fprintf(stderr, "%s: cannot save history file '%s': %s\n",
+            messagename.c_str(), historyfile.c_str(), why.c_str());
 #endif
 }
 

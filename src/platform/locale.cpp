@@ -29,11 +29,14 @@ char *localenamefrom(const char *chosen)
 #else
   const char *dot = strchr(chosen, '.');
 #endif
-  return dupnstr(chosen, dot ? static_cast<size_t>(dot - chosen) : strlen(chosen), "(setlocale)");
+  return dupnstr(chosen,
+                 dot ? static_cast<size_t>(dot - chosen) : strlen(chosen),
+                 "(setlocale)");
 }
 }  // namespace
 
-int windowsutf8(const char *wtsession, unsigned inputcodepage, unsigned outputcodepage)
+int windowsutf8(const char *wtsession, unsigned inputcodepage,
+                unsigned outputcodepage)
 {
   return wtsession && inputcodepage == 65001 && outputcodepage == 65001 ? 1 : 0;
 }
@@ -41,7 +44,8 @@ int windowsutf8(const char *wtsession, unsigned inputcodepage, unsigned outputco
 #ifdef _WIN32
 void choosecharlocale(int *utf8, char **name)
 {
-  *utf8 = windowsutf8(getenv("WT_SESSION"), GetConsoleCP(), GetConsoleOutputCP());
+  *utf8 =
+      windowsutf8(getenv("WT_SESSION"), GetConsoleCP(), GetConsoleOutputCP());
   const char *chosen = *utf8 ? setlocale(LC_CTYPE, ".utf8") : nullptr;
   if (*utf8 && !chosen) {
     // The C runtime predates the UTF-8 locales (msvcrt). The user's locale
@@ -61,8 +65,9 @@ void choosecharlocale(int *utf8, char **name)
 
 const char *utf8hint()
 {
-  return getenv("WT_SESSION") ? "set code page to 65001\n"
-                              : "run in Windows Terminal and set code page to 65001\n";
+  return getenv("WT_SESSION")
+             ? "set code page to 65001\n"
+             : "run in Windows Terminal and set code page to 65001\n";
 }
 #else
 namespace {
@@ -88,9 +93,11 @@ int namesutf8(const char *locale)
     return 0;
   char folded[8] = "";
   size_t n = 0;
-  for (const char *c = codeset + 1; *c && *c != '@' && n < sizeof folded - 1; c++)
+  for (const char *c = codeset + 1; *c && *c != '@' && n < sizeof folded - 1;
+       c++)
     if (*c != '-')
-      folded[n++] = static_cast<char>(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c);
+      folded[n++] =
+          static_cast<char>(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c);
   folded[n] = '\0';
   return strcmp(folded, "utf8") == 0;
 }
@@ -105,17 +112,18 @@ void choosecharlocale(int *utf8, char **name)
   // UTF-8 locale the system does have. The name stays what it is for any
   // locale that cannot be set.
   if (!chosen && namesutf8(environmentlocale())) {
-    static const char *const fallbacks[] = {"C.UTF-8", "C.utf8", "en_US.UTF-8", "en_US.utf8"};
+    static const char *const fallbacks[] = {"C.UTF-8", "C.utf8", "en_US.UTF-8",
+                                            "en_US.utf8"};
     for (const char *fallback : fallbacks)
       if (setlocale(LC_CTYPE, fallback))
         break;
   }
   const char *codeset = nl_langinfo(CODESET);
-  *utf8 = codeset && (strcmp(codeset, "UTF-8") == 0 || strcmp(codeset, "utf8") == 0) ? 1 : 0;
+  *utf8 =
+      codeset && (strcmp(codeset, "UTF-8") == 0 || strcmp(codeset, "utf8") == 0)
+          ? 1
+          : 0;
 }
 
-const char *utf8hint()
-{
-  return "choose a UTF-8 locale (e.g. LANG=C.UTF-8)\n";
-}
+const char *utf8hint() { return "choose a UTF-8 locale (e.g. LANG=C.UTF-8)\n"; }
 #endif

@@ -22,7 +22,8 @@ void choosecharlocale(int *utf8, char **name);
 // 1 when WT_SESSION is set (wtsession not null) and the console's input
 // and output code pages are both 65001. Pure; built on every system so
 // that it is tested everywhere.
-int windowsutf8(const char *wtsession, unsigned inputcodepage, unsigned outputcodepage);
+int windowsutf8(const char *wtsession, unsigned inputcodepage,
+                unsigned outputcodepage);
 
 // What the version text says after "To enable UTF-8: " when UTF-8 is off,
 // with its line end.

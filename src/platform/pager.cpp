@@ -65,7 +65,8 @@ FILE *openpager(int lines)
   fflush(stdout);
   FILE *pipe = openpipe(startup.pager);
   if (!pipe) {
-    fprintf(errorout(), "%s: can't run pager '%s--'", nameforerrors(), startup.pager);
+    fprintf(errorout(), "%s: can't run pager '%s--'", nameforerrors(),
+            startup.pager);
     fprintf(stderr, "%s\n", strerror(errno));
     return stdout;
   }
@@ -153,8 +154,9 @@ std::string findpagerprogram(const std::string &name)
   for (const char *suffix : suffixes) {
     if (hassuffix && _stricmp(dot, suffix) != 0)
       continue;
-    DWORD length = SearchPathA(folders.c_str(), name.c_str(), hassuffix ? nullptr : suffix,
-                               MAX_PATH, found, nullptr);
+    DWORD length =
+        SearchPathA(folders.c_str(), name.c_str(), hassuffix ? nullptr : suffix,
+                    MAX_PATH, found, nullptr);
     if (length > 0 && length < MAX_PATH)
       return found;
   }
@@ -164,7 +166,8 @@ std::string findpagerprogram(const std::string &name)
 // The pager command split into its program name and the rest of its
 // command line, as CreateProcess splits a line: a first word in double
 // quotes may hold blanks.
-void splitpagercommand(const char *command, std::string *program, std::string *rest)
+void splitpagercommand(const char *command, std::string *program,
+                       std::string *rest)
 {
   const char *s = command;
   while (*s == ' ' || *s == '\t')
@@ -215,8 +218,8 @@ int runpager(int line, const char *file)
   info.cb = sizeof info;
   PROCESS_INFORMATION child = {};
   int result = -1;
-  if (CreateProcessA(path.c_str(), writable.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                     nullptr, &info, &child)) {
+  if (CreateProcessA(path.c_str(), writable.data(), nullptr, nullptr, TRUE, 0,
+                     nullptr, nullptr, &info, &child)) {
     WaitForSingleObject(child.hProcess, INFINITE);
     DWORD status = 1;
     if (GetExitCodeProcess(child.hProcess, &status) && status == 0)

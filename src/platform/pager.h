@@ -24,8 +24,8 @@ void closepager(FILE *stream);
 // shell or command interpreter reads the file name: POSIX runs the pager's
 // words with execvp; Windows starts the pager program (a .com or .exe of
 // the system folders or PATH, never of the current folder, never a batch
-// file) with a command line in which "+line" and the file are each quoted. Returns 0 when the pager ran
-// and exited with status 0.
+// file) with a command line in which "+line" and the file are each quoted.
+// Returns 0 when the pager ran and exited with status 0.
 int runpager(int line, const char *file);
 
 // Appends a blank and arg to a Windows command line, quoted so that the C

@@ -3,10 +3,10 @@
 // applies to it. Owns no state.
 #include "platform/paths.h"
 
+#include <strings.h>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -16,10 +16,7 @@
 
 #include "support/support.h"
 
-bool ispathseparator(char c)
-{
-  return c == '/' || c == '\\';
-}
+bool ispathseparator(char c) { return c == '/' || c == '\\'; }
 
 const char *lastpathseparator(const char *s)
 {
@@ -104,8 +101,10 @@ char *getdatadir(const char *dir)
     return nullptr;
   }
   size_t keep = last - copy;
-  static const char tail[] = {'s', 'h', 'a', 'r', 'e', pathjoin, 'g', 'o', 'r', 'v', 'a', 0};
-  char *result = static_cast<char *>(allocmem(keep + sizeof tail, "(getdatadir)"));
+  static const char tail[] = {'s', 'h', 'a', 'r', 'e', pathjoin,
+                              'g', 'o', 'r', 'v', 'a', 0};
+  char *result =
+      static_cast<char *>(allocmem(keep + sizeof tail, "(getdatadir)"));
   memcpy(result, copy, keep);
   memcpy(result + keep, tail, sizeof tail);
   free(copy);

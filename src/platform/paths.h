@@ -5,8 +5,8 @@
 #pragma once
 
 #ifdef _WIN32
-constexpr char pathlistseparator = ';';    // between the directories of PATH
-constexpr char pathjoin = '\\';            // joins new paths
+constexpr char pathlistseparator = ';';  // between the directories of PATH
+constexpr char pathjoin = '\\';          // joins new paths
 constexpr const char *programsuffix = ".exe";  // tried after a bare PATH match
 #else
 constexpr char pathlistseparator = ':';
@@ -14,7 +14,7 @@ constexpr char pathjoin = '/';
 constexpr const char *programsuffix = "";  // programs carry no suffix
 #endif
 
-bool ispathseparator(char c);           // '/' or '\', on both systems
+bool ispathseparator(char c);                  // '/' or '\', on both systems
 const char *lastpathseparator(const char *s);  // last '/' or '\', or null
 
 // The full path of the running program as the system reports it (a new

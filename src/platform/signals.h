@@ -7,4 +7,3 @@
 // SIGBREAK (Ctrl+Break) on Windows. Windows has no hang-up or broken-pipe
 // signal: a write to a closed pipe fails there instead.
 void catchendsignals(void (*handler)(int));
-

@@ -49,10 +49,12 @@ void growbuffer(char **buf, int *capacity)
   int newcapacity = wanted > INT_MAX ? 0 : static_cast<int>(wanted);
   char *p = nullptr;  // stays null past INT_MAX: out of memory for us
   if (newcapacity > 0)
-    p = static_cast<char *>(!*buf || *capacity == 0 ? malloc(newcapacity)
-                                                    : realloc(*buf, newcapacity));
+    p = static_cast<char *>(!*buf || *capacity == 0
+                                ? malloc(newcapacity)
+                                : realloc(*buf, newcapacity));
   if (!p) {
-    fprintf(stderr, "%s: memory allocation error (growbuffer)\n", nameforerrors());
+    fprintf(stderr, "%s: memory allocation error (growbuffer)\n",
+            nameforerrors());
     exit(1);
   }
   *buf = p;
@@ -77,7 +79,8 @@ void vbufprintf(char **buf, size_t *capacity, const char *format, ...)
 
   char *scratch = static_cast<char *>(malloc(n + 1));
   if (!scratch) {
-    fprintf(stderr, "%s (vbufprintf): memory allocation error\n", nameforerrors());
+    fprintf(stderr, "%s (vbufprintf): memory allocation error\n",
+            nameforerrors());
     exit(1);
   }
   if (!*buf || *capacity < oldlen + n + 1) {
@@ -86,7 +89,8 @@ void vbufprintf(char **buf, size_t *capacity, const char *format, ...)
       newcapacity = oldlen + n + 1;
     char *p = static_cast<char *>(realloc(*buf, newcapacity));
     if (!p) {
-      fprintf(stderr, "%s (vbufprintf): memory allocation error\n", nameforerrors());
+      fprintf(stderr, "%s (vbufprintf): memory allocation error\n",
+              nameforerrors());
       exit(1);
     }
     *buf = p;

@@ -6,10 +6,7 @@ volatile sig_atomic_t heldsignals = 0;
 volatile sig_atomic_t pendingsignal = 0;
 volatile sig_atomic_t signalsafepoint = 0;
 
-void holdsignals()
-{
-  heldsignals = heldsignals + 1;
-}
+void holdsignals() { heldsignals = heldsignals + 1; }
 
 void releasesignals()
 {

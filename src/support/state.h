@@ -35,17 +35,17 @@ enum { maxdatafiles = 25 };  // the file option may name at most this many
 // Set once by main and processargs before the database is read; only
 // logfile changes later (closed at exit, hidden during one display).
 struct startuprecord {
-  char *progname;     // name that begins every diagnostic
-  char *progdir;      // directory of the program file, or null
-  char *datadir;      // installation data directory, or null
-  int utf8active;     // 1 when input and output are UTF-8
-  char *localename;   // locale compared by locale blocks
-  char *homedir;      // home directory, or null
-  const char *pager;  // PAGER, or "more"
+  char *progname;                     // name that begins every diagnostic
+  char *progdir;                      // directory of the program file, or null
+  char *datadir;                      // installation data directory, or null
+  int utf8active;                     // 1 when input and output are UTF-8
+  char *localename;                   // locale compared by locale blocks
+  char *homedir;                      // home directory, or null
+  const char *pager;                  // PAGER, or "more"
   char *datafiles[maxdatafiles + 1];  // files to read, null-terminated
-  int datafilecount;  // entries used in datafiles
-  FILE *logfile;      // open log file, or null
-  char *promptstart;  // set by a prompt directive, or null
+  int datafilecount;                  // entries used in datafiles
+  FILE *logfile;                      // open log file, or null
+  char *promptstart;                  // set by a prompt directive, or null
 };
 
 extern startuprecord startup;  // the one start-up record

@@ -40,10 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   int exited = 0;
   {
     quietstderr quiet;
-    FUZZ_CALL_MAY_EXIT(exited,
-                       settings.interactive = processargs(
-                           static_cast<int>(words.size()), argv.data(),
-                           &havearg, &wantarg));
+    FUZZ_CALL_MAY_EXIT(exited, settings.interactive = processargs(
+                                   static_cast<int>(words.size()), argv.data(),
+                                   &havearg, &wantarg));
     if (!exited && numformat.format)
       parsenumformat();
   }

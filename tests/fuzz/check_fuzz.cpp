@@ -60,12 +60,14 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
   writefile(inputpath, data, size);
-  settings.checkmode = 1;  // as --check sets it: the reader then warns of redefinitions
+  settings.checkmode =
+      1;  // as --check sets it: the reader then warns of redefinitions
   int exited = 0;
   {
     quietstderr quiet;
     int units = 0, prefixes = 0, functions = 0;
-    int st = readunits(inputpath.c_str(), devnull, &units, &prefixes, &functions, 0);
+    int st =
+        readunits(inputpath.c_str(), devnull, &units, &prefixes, &functions, 0);
     if (st == status_ok || st == status_file_errors) {
       // The last bit of the size picks the verbose form, which names each
       // entry before checking it.
@@ -73,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
   }
   if (exited) {
-    fprintf(stderr, "fuzz: check mode ended the program with status %d\n", exitstatus);
+    fprintf(stderr, "fuzz: check mode ended the program with status %d\n",
+            exitstatus);
     abort();
   }
   if (workdepth != 0) {

@@ -27,8 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     st = parsenumformat();
   }
   if (st == 0) {
-    static const double values[] = {0.0, -0.0, 1.0, -1.5, 1234.5678, 1e-300,
-                                    1e300, HUGE_VAL, -HUGE_VAL, NAN, 5e-324};
+    static const double values[] = {0.0,       -0.0,   1.0,   -1.5,
+                                    1234.5678, 1e-300, 1e300, HUGE_VAL,
+                                    -HUGE_VAL, NAN,    5e-324};
     char buf[512];
     for (double v : values) {
       snprintf(buf, sizeof buf, numformat.format, v);

@@ -83,10 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         text[i] = ' ';
   writefile(inputpath, text.data(), text.size());
   int units = 0, prefixes = 0, functions = 0;
-  int st = readunits(inputpath.c_str(), devnull, &units, &prefixes,
-                     &functions, 0);
-  if (st != status_ok && st != status_cannot_open &&
-      st != status_file_errors && st != status_memory)
+  int st =
+      readunits(inputpath.c_str(), devnull, &units, &prefixes, &functions, 0);
+  if (st != status_ok && st != status_cannot_open && st != status_file_errors &&
+      st != status_memory)
     __builtin_trap();  // readunits returns only these four
   if (units < 0 || prefixes < 0 || functions < 0)
     __builtin_trap();

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "testsupport.h"
 #include "algebra/reduce.h"
 #include "algebra/unitproduct.h"
 #include "algebra/work.h"
@@ -21,6 +20,7 @@
 #include "expr/parse.h"
 #include "support/status.h"
 #include "support/support.h"
+#include "testsupport.h"
 
 namespace {
 
@@ -304,8 +304,7 @@ TEST_F(Algebra, ComparelistsPredicates)
   };
   for (auto &c : cases) {
     record a(1, c.a), b(1, c.b);
-    EXPECT_EQ(comparelists(a.u.numerator, b.u.numerator, c.ignore),
-              c.different)
+    EXPECT_EQ(comparelists(a.u.numerator, b.u.numerator, c.ignore), c.different)
         << names(a.u.numerator) << " | " << names(b.u.numerator);
   }
   EXPECT_FALSE(skip_dimensionless(nullptr));
@@ -371,11 +370,11 @@ TEST_F(Algebra, LookupPluralsAndOnePrefix)
       {"ms", 0, nullptr},
       {"kilo", 1, "1000 "},
       {"kilokilometer", 1, nullptr},
-      {"cinches", 1, "cinch"},   // plural first, then the prefix
+      {"cinches", 1, "cinch"},  // plural first, then the prefix
       {"kiloss", 1, "kilos"},
       {"kilokilos", 1, nullptr},  // one prefix at most
-      {"ss", 1, nullptr},        // two columns: no plural
-      {"meterss", 1, "meters"},  // plurals strip one 's' per lookup
+      {"ss", 1, nullptr},         // two columns: no plural
+      {"meterss", 1, "meters"},   // plurals strip one 's' per lookup
       {"", 1, nullptr},
   };
   for (auto &c : cases) {

@@ -95,15 +95,18 @@ TEST_F(Completion, OffersTheNamesOfEachContext)
       {"nothing", ""},
   };
   for (const auto &c : cases)
-    EXPECT_EQ(complete(c.before), c.expected) << "before the cursor: '" << c.before << "'";
+    EXPECT_EQ(complete(c.before), c.expected)
+        << "before the cursor: '" << c.before << "'";
 }
 
 TEST_F(Completion, EmptyWordAtTheStartOffersCommandsAndEveryName)
 {
   std::string all = complete("");
-  for (const char *name : {"exit", "help", "quit", "search", "set", "meter", "inch", "tempF",
-                           "tabler", "ftin", "sqrt"})
-    EXPECT_NE((" " + all + " ").find(std::string(" ") + name + " "), std::string::npos) << name;
+  for (const char *name : {"exit", "help", "quit", "search", "set", "meter",
+                           "inch", "tempF", "tabler", "ftin", "sqrt"})
+    EXPECT_NE((" " + all + " ").find(std::string(" ") + name + " "),
+              std::string::npos)
+        << name;
   EXPECT_EQ(all.find('?'), std::string::npos);
 }
 

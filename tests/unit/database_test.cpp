@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "testsupport.h"
 #include "database/tables.h"
 #include "driver/state.h"
 #include "support/status.h"
+#include "testsupport.h"
 
 namespace {
 
@@ -472,8 +472,7 @@ TEST_F(Database, FunctionRedefinition)
 
 TEST_F(Database, CopiedFunctionIsIndependent)
 {
-  ASSERT_EQ(function("g(x)", "derar=[m;s] domain=[0,) x s/m ; g m/s",
-                     nullptr),
+  ASSERT_EQ(function("g(x)", "derar=[m;s] domain=[0,) x s/m ; g m/s", nullptr),
             status_ok);
   ASSERT_EQ(function("f()", " g() ", nullptr, 4), status_ok);
   ASSERT_EQ(function("g(x)", "2 x", nullptr), status_ok);

@@ -230,9 +230,9 @@ TEST_F(ExprTest, UnknownNamesFailOnlyWhereTheyAreNeeded)
   ASSERT_NE(unknownname, nullptr);
   EXPECT_STREQ(unknownname, "furlong");
 
-  for (const char *text : {"furlong + m", "m + furlong", "sqrt(furlong)",
-                           "m ^ furlong", "furlong ^ 2.5", "sin(furlong)",
-                           "kilokilometer + m"}) {
+  for (const char *text :
+       {"furlong + m", "m + furlong", "sqrt(furlong)", "m ^ furlong",
+        "furlong ^ 2.5", "sin(furlong)", "kilokilometer + m"}) {
     r = evaluate(text, false);
     EXPECT_EQ(r.status, status_unknown_unit) << text;
     EXPECT_EQ(r.factor, 1) << text;
@@ -388,8 +388,7 @@ TEST_F(ExprTest, PoolLimitsTermsAndStopsRecursion)
   EXPECT_EQ(evaluate(repeat("m ", 101).c_str(), false).status,
             status_parser_memory);
   EXPECT_EQ(evaluate("selfcall(1)", false).status, status_parser_memory);
-  EXPECT_EQ(evaluate("2 + selfcall(1 m)", false).status,
-            status_parser_memory);
+  EXPECT_EQ(evaluate("2 + selfcall(1 m)", false).status, status_parser_memory);
   EXPECT_EQ(poolcount, 0);
 }
 
@@ -458,38 +457,86 @@ std::string tokens(const char *text)
     int token = yylex(&value, &state);
     const char *name = "?";
     switch (token) {
-      case TOK_NUMBER: name = "NUMBER"; break;
-      case TOK_UNIT:
-        out += out.empty() ? "" : " ";
-        out += "UNIT(" + names(*value.unit) + ")";
-        freeunit(value.unit);
-        continue;
-      case TOK_BUILTIN: name = "BUILTIN"; break;
-      case TOK_LOGBASE:
-        out += (out.empty() ? "LOG" : " LOG") + std::to_string(value.base);
-        continue;
-      case TOK_FUNCTION: name = "FUNCTION"; break;
-      case TOK_POWER: name = "POWER"; break;
-      case TOK_TIGHTSTAR: name = "TIGHTSTAR"; break;
-      case TOK_STAR: name = "STAR"; break;
-      case TOK_SLASH: name = "SLASH"; break;
-      case TOK_BAR: name = "BAR"; break;
-      case TOK_SQRT: name = "SQRT"; break;
-      case TOK_CUBEROOT: name = "CUBEROOT"; break;
-      case TOK_DASHPRODUCT: name = "DASHPRODUCT"; break;
-      case TOK_MINUS: name = "MINUS"; break;
-      case TOK_PLUS: name = "PLUS"; break;
-      case TOK_TILDE: name = "TILDE"; break;
-      case TOK_LPAREN: name = "LPAREN"; break;
-      case TOK_RPAREN: name = "RPAREN"; break;
-      case TOK_EOL: name = "EOL"; break;
-      case TOK_END: name = "END"; break;
-      case TOK_POOLFULL: name = "POOLFULL"; break;
-      case TOK_MALFORMED: name = "MALFORMED"; break;
-      case TOK_OVERFLOW: name = "OVERFLOW"; break;
-      case TOK_UNDERFLOW: name = "UNDERFLOW"; break;
-      case TOK_DIGITEND: name = "DIGITEND"; break;
-      case TOK_NOPREVIOUS: name = "NOPREVIOUS"; break;
+    case TOK_NUMBER:
+      name = "NUMBER";
+      break;
+    case TOK_UNIT:
+      out += out.empty() ? "" : " ";
+      out += "UNIT(" + names(*value.unit) + ")";
+      freeunit(value.unit);
+      continue;
+    case TOK_BUILTIN:
+      name = "BUILTIN";
+      break;
+    case TOK_LOGBASE:
+      out += (out.empty() ? "LOG" : " LOG") + std::to_string(value.base);
+      continue;
+    case TOK_FUNCTION:
+      name = "FUNCTION";
+      break;
+    case TOK_POWER:
+      name = "POWER";
+      break;
+    case TOK_TIGHTSTAR:
+      name = "TIGHTSTAR";
+      break;
+    case TOK_STAR:
+      name = "STAR";
+      break;
+    case TOK_SLASH:
+      name = "SLASH";
+      break;
+    case TOK_BAR:
+      name = "BAR";
+      break;
+    case TOK_SQRT:
+      name = "SQRT";
+      break;
+    case TOK_CUBEROOT:
+      name = "CUBEROOT";
+      break;
+    case TOK_DASHPRODUCT:
+      name = "DASHPRODUCT";
+      break;
+    case TOK_MINUS:
+      name = "MINUS";
+      break;
+    case TOK_PLUS:
+      name = "PLUS";
+      break;
+    case TOK_TILDE:
+      name = "TILDE";
+      break;
+    case TOK_LPAREN:
+      name = "LPAREN";
+      break;
+    case TOK_RPAREN:
+      name = "RPAREN";
+      break;
+    case TOK_EOL:
+      name = "EOL";
+      break;
+    case TOK_END:
+      name = "END";
+      break;
+    case TOK_POOLFULL:
+      name = "POOLFULL";
+      break;
+    case TOK_MALFORMED:
+      name = "MALFORMED";
+      break;
+    case TOK_OVERFLOW:
+      name = "OVERFLOW";
+      break;
+    case TOK_UNDERFLOW:
+      name = "UNDERFLOW";
+      break;
+    case TOK_DIGITEND:
+      name = "DIGITEND";
+      break;
+    case TOK_NOPREVIOUS:
+      name = "NOPREVIOUS";
+      break;
     }
     out += (out.empty() ? "" : " ") + std::string(name);
     // The parser reads nothing after the end or a lexical fault.
@@ -563,10 +610,9 @@ TEST_F(ExprTest, LexerCutsAndClassifiesTokens)
 TEST(Builtins, TableOrderAndKinds)
 {
   const char *const order[] = {
-      "sin",   "cos",   "tan",   "ln",    "log",   "exp",     "acos",
-      "atan",  "asin",  "sinh",  "cosh",  "tanh",  "asinh",   "acosh",
-      "atanh", "round", "floor", "ceil",  "erf",   "erfc",    "Gamma",
-      "lnGamma", "factorial"};
+      "sin",   "cos",  "tan",  "ln",   "log",   "exp",     "acos",     "atan",
+      "asin",  "sinh", "cosh", "tanh", "asinh", "acosh",   "atanh",    "round",
+      "floor", "ceil", "erf",  "erfc", "Gamma", "lnGamma", "factorial"};
   const builtinfunc *previous = nullptr;
   for (const char *name : order) {
     const builtinfunc *row = findbuiltin(name);

@@ -29,12 +29,12 @@ TEST_F(Hints, SuggestionsAreRankedByEditsCaseKindLength)
     names expected;
   };
   const row rows[] = {
-      {"celsius", 5, {"Celsius"}},     // case only, a function
-      {"Celsiuss", 5, {"Celsius"}},    // one edit
-      {"Celsiuses", 5, {"Celsius"}},   // a plural, which functions do not take
-      {"KG", 5, {"kg"}},               // short: case only
-      {"kq", 5, {}},                   // short: no edits
-      {"xqzvw", 5, {}},                // nothing near
+      {"celsius", 5, {"Celsius"}},    // case only, a function
+      {"Celsiuss", 5, {"Celsius"}},   // one edit
+      {"Celsiuses", 5, {"Celsius"}},  // a plural, which functions do not take
+      {"KG", 5, {"kg"}},              // short: case only
+      {"kq", 5, {}},                  // short: no edits
+      {"xqzvw", 5, {}},               // nothing near
       // Case only first, then one edit, the shorter name first.
       {"mile", 5, {"Mile", "mil", "mole"}},
       // A form is left out when the name it builds on is suggested and
@@ -53,7 +53,7 @@ TEST_F(Hints, SuggestionsAreRankedByEditsCaseKindLength)
       {"kilometr", 5, {"kilometer"}},  // one edit of a prefixed name
       // Case slips behind a prefix, then one edit with case changed.
       {"MHZ", 5, {"MHz", "mHz", "Hz"}},
-      {"ftinn", 5, {"ftin"}},          // a unit list
+      {"ftinn", 5, {"ftin"}},  // a unit list
   };
   for (const row &r : rows)
     EXPECT_EQ(suggestnames(r.name, r.max), r.expected) << r.name;
@@ -130,22 +130,26 @@ TEST_F(Hints, ConversionHints)
   };
   const row rows[] = {
       {"fl oz", "cup", 0, "fl oz  is read as  femto liter * ounce\n"},
-      {"2 kilometers/s", "kg", 0, "2 kilometers/s  is read as  2 kilo meter / s\n"},
+      {"2 kilometers/s", "kg", 0,
+       "2 kilometers/s  is read as  2 kilo meter / s\n"},
       {"kg", "fl2", 0, "fl2  is read as  (femto liter)^2\n"},
-      {"ft", "kg", 0, ""},       // nothing was split
+      {"ft", "kg", 0, ""},          // nothing was split
       {"ft", "kilometers", 0, ""},  // they conform
       {"Hz", "s", 1,
-       "the two sides are reciprocal: strict mode refuses a reciprocal conversion\n"},
+       "the two sides are reciprocal: strict mode refuses a reciprocal "
+       "conversion\n"},
       {"Hz", "s", 0, ""},
       {"1/2 cup", "tbsp", 0, "1/2 cup is read as 1/(2 cup); write 1|2 cup\n"},
       {"tbsp", "1/2 cup", 0, "1/2 cup is read as 1/(2 cup); write 1|2 cup\n"},
       {"1/2 cup", "tbsp", 1,
-       "the two sides are reciprocal: strict mode refuses a reciprocal conversion\n"
+       "the two sides are reciprocal: strict mode refuses a reciprocal "
+       "conversion\n"
        "1/2 cup is read as 1/(2 cup); write 1|2 cup\n"},
   };
   for (const row &r : rows) {
     settings.strict = r.strict;
-    EXPECT_EQ(conversionhints(r.have, r.want), r.expected) << r.have << " -> " << r.want;
+    EXPECT_EQ(conversionhints(r.have, r.want), r.expected)
+        << r.have << " -> " << r.want;
   }
 }
 

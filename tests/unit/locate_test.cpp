@@ -4,6 +4,7 @@
 // and restores the environment variables and start-up state it changes.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +12,6 @@
 #include <fstream>
 #include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "database/locate.h"
@@ -23,13 +23,10 @@ namespace fs = std::filesystem;
 namespace {
 
 const char *const touchedvariables[] = {
-    "VIVIRUVED", "MYVIVIRUVED", "GORVALOCALEMAP", "HOME", "HOMEDRIVE",
-    "HOMEPATH",  "USERPROFILE", "PATH"};
+    "VIVIRUVED", "MYVIVIRUVED", "GORVALOCALEMAP", "HOME",
+    "HOMEDRIVE", "HOMEPATH",    "USERPROFILE",    "PATH"};
 
-std::string str(const char *s)
-{
-  return s ? s : "(null)";
-}
+std::string str(const char *s) { return s ? s : "(null)"; }
 
 // The text of a result the caller owns, which is freed.
 std::string take(char *s)
@@ -59,7 +56,8 @@ class LocateTest : public ::testing::Test {
     fs::current_path(dir);
     for (const char *name : touchedvariables) {
       const char *v = getenv(name);
-      saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+      saved.emplace_back(name,
+                         v ? std::optional<std::string>(v) : std::nullopt);
       if (strcmp(name, "PATH") != 0)
         unsetenv(name);
     }
@@ -87,18 +85,23 @@ class LocateTest : public ::testing::Test {
     startup.datafiles[0] = nullptr;
   }
 
-  std::string path(const std::string &rel) const { return (dir / rel).string(); }
+  std::string path(const std::string &rel) const
+  {
+    return (dir / rel).string();
+  }
   std::string slashed(const std::string &rel) const { return path(rel) + "/"; }
 };
 
 TEST(ProgramName, DropsDirectoryAndExeSuffix)
 {
-  struct { const char *arg, *name; } cases[] = {
+  struct {
+    const char *arg, *name;
+  } cases[] = {
       {"/usr/local/bin/gorva", "gorva"},
-      {"C:\\Tools\\GORVA.EXE", "GORVA"},     // '\' splits; "exe" in any case
+      {"C:\\Tools\\GORVA.EXE", "GORVA"},  // '\' splits; "exe" in any case
       {"tools/Gorva.ExE", "Gorva"},
-      {"gorva.exe.bak", "gorva.exe.bak"},    // ".exe" must end the name
-      {"a.b.exe", "a.b"},                    // only the last '.' counts
+      {"gorva.exe.bak", "gorva.exe.bak"},  // ".exe" must end the name
+      {"a.b.exe", "a.b"},                  // only the last '.' counts
       {"prog.exe2", "prog.exe2"},
       {"mixed/sep\\name", "name"},
       {"plain", "plain"},
@@ -110,15 +113,17 @@ TEST(ProgramName, DropsDirectoryAndExeSuffix)
 
 TEST(DataDir, BinBecomesShareGorva)
 {
-  struct { const char *progdir, *datadir; } cases[] = {
+  struct {
+    const char *progdir, *datadir;
+  } cases[] = {
       {"/opt/x/bin/", "/opt/x/share/gorva"},
-      {"/opt/x/bin", "/opt/x/share/gorva"},     // no trailing separator
+      {"/opt/x/bin", "/opt/x/share/gorva"},  // no trailing separator
       {"/opt/x/BIN/", "/opt/x/share/gorva"},
-      {"C:\\X\\Bin\\", "C:\\X\\share/gorva"},   // '\' splits, '/' joins
+      {"C:\\X\\Bin\\", "C:\\X\\share/gorva"},  // '\' splits, '/' joins
       {"bin/", "share/gorva"},
       {"/bin/", "/share/gorva"},
       {"/opt/x/lib/", nullptr},
-      {"/opt/x/cabin/", nullptr},               // the whole component
+      {"/opt/x/cabin/", nullptr},  // the whole component
       {"/opt/bin/x/", nullptr},
       {"", nullptr},
   };
@@ -134,7 +139,8 @@ TEST_F(LocateTest, ProgramDirectoryOfTheRunningProgram)
   char *pd = getprogdir("ignored-name", &full);
   ASSERT_NE(full, nullptr);
   EXPECT_EQ(fs::path(full), fs::read_symlink("/proc/self/exe"));
-  std::string expect = fs::read_symlink("/proc/self/exe").parent_path().string() + "/";
+  std::string expect =
+      fs::read_symlink("/proc/self/exe").parent_path().string() + "/";
   EXPECT_EQ(str(pd), expect);
   free(full);
   free(pd);
@@ -218,7 +224,8 @@ TEST_F(LocateTest, HomeDirectoryChoices)
 
   setenv("HOME", path("file").c_str(), 1);
   EXPECT_EQ(take(findhome(&err)), path("file"));
-  EXPECT_EQ(take(err), "Specified home directory '" + path("file") + "' is not a directory");
+  EXPECT_EQ(take(err), "Specified home directory '" + path("file") +
+                           "' is not a directory");
 }
 
 TEST_F(LocateTest, PersonalFileFromVariable)
@@ -226,17 +233,20 @@ TEST_F(LocateTest, PersonalFileFromVariable)
   writefile(dir / "mine", "x 1\n");
   int found = -1;
   setenv("MYVIVIRUVED", path("mine").c_str(), 1);
-  EXPECT_EQ(take(personalfile("MYVIVIRUVED", "unitdef.gorva", 0, &found)), path("mine"));
+  EXPECT_EQ(take(personalfile("MYVIVIRUVED", "unitdef.gorva", 0, &found)),
+            path("mine"));
   EXPECT_EQ(found, 1);
 
   setenv("MYVIVIRUVED", path("missing").c_str(), 1);
-  EXPECT_EQ(take(personalfile("MYVIVIRUVED", "unitdef.gorva", 1, &found)), path("missing"));
+  EXPECT_EQ(take(personalfile("MYVIVIRUVED", "unitdef.gorva", 1, &found)),
+            path("missing"));
   EXPECT_EQ(found, 0);
   testing::internal::CaptureStderr();
   EXPECT_EQ(personalfile("MYVIVIRUVED", "unitdef.gorva", 0, &found), nullptr);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "gorva: cannot open file '" + path("missing") +
-                "' specified in MYVIVIRUVED environment variable: No such file or directory\n");
+                "' specified in MYVIVIRUVED environment variable: No such file "
+                "or directory\n");
 }
 
 TEST_F(LocateTest, PersonalFileInHome)
@@ -250,19 +260,22 @@ TEST_F(LocateTest, PersonalFileInHome)
   testing::internal::CaptureStderr();
   EXPECT_EQ(personalfile("MYVIVIRUVED", "unitdef.gorva", 0, &found), nullptr);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(take(personalfile("MYVIVIRUVED", "unitdef.gorva", 1, &found)), home + "/unitdef.gorva");
+  EXPECT_EQ(take(personalfile("MYVIVIRUVED", "unitdef.gorva", 1, &found)),
+            home + "/unitdef.gorva");
   EXPECT_EQ(found, 0);
 
   // A folder of that name is reported with the reason.
   fs::create_directories(dir / "home" / "unitdef.gorva");
   testing::internal::CaptureStderr();
   EXPECT_EQ(personalfile("MYVIVIRUVED", "unitdef.gorva", 0, &found), nullptr);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "gorva: cannot open file '" + home + "/unitdef.gorva': Is a directory\n");
+  EXPECT_EQ(
+      testing::internal::GetCapturedStderr(),
+      "gorva: cannot open file '" + home + "/unitdef.gorva': Is a directory\n");
   fs::remove(dir / "home" / "unitdef.gorva");
 
   writefile(dir / "home" / "unitdef.gorva", "");
-  EXPECT_EQ(take(personalfile("MYVIVIRUVED", "unitdef.gorva", 0, &found)), home + "/unitdef.gorva");
+  EXPECT_EQ(take(personalfile("MYVIVIRUVED", "unitdef.gorva", 0, &found)),
+            home + "/unitdef.gorva");
   EXPECT_EQ(found, 1);
 
   // A root home gets no doubled separator.
@@ -289,7 +302,8 @@ TEST_F(LocateTest, MainFileSearch)
   // shows the candidate that failed.
   testing::internal::CaptureStdout();
   EXPECT_EQ(take(findunitsfile(locate_trace)), dd + "/definitions.gorva");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "  Checking " + pd + "definitions.gorva\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "  Checking " + pd + "definitions.gorva\n");
 
   writefile(dir / "prog" / "definitions.gorva", "");
   EXPECT_EQ(take(findunitsfile(locate_report)), pd + "definitions.gorva");
@@ -298,16 +312,18 @@ TEST_F(LocateTest, MainFileSearch)
   setenv("VIVIRUVED", path("own.gorva").c_str(), 1);
   testing::internal::CaptureStderr();
   EXPECT_EQ(findunitsfile(locate_report), nullptr);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "gorva: cannot open derar file '" + path("own.gorva") +
-                "' in environment variable VIVIRUVED.  No such file or directory\n");
+  EXPECT_EQ(
+      testing::internal::GetCapturedStderr(),
+      "gorva: cannot open derar file '" + path("own.gorva") +
+          "' in environment variable VIVIRUVED.  No such file or directory\n");
   setenv("VIVIRUVED", dir.c_str(), 1);
   testing::internal::CaptureStderr();
   EXPECT_EQ(findunitsfile(locate_quiet), nullptr);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   testing::internal::CaptureStderr();
   EXPECT_EQ(findunitsfile(locate_report), nullptr);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("VIVIRUVED.  Is a directory\n"),
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                "VIVIRUVED.  Is a directory\n"),
             std::string::npos);
   setenv("VIVIRUVED", "", 1);  // empty: as if unset
   EXPECT_EQ(take(findunitsfile(locate_report)), pd + "definitions.gorva");
@@ -323,7 +339,9 @@ TEST_F(LocateTest, MainFileSearch)
   testing::internal::CaptureStderr();
   EXPECT_EQ(findunitsfile(locate_report), nullptr);
   EXPECT_EQ(testing::internal::GetCapturedStderr().rfind(
-                "gorva: cannot open derar file 'definitions.gorva' and cannot find program directory.\n", 0),
+                "gorva: cannot open derar file 'definitions.gorva' and cannot "
+                "find program directory.\n",
+                0),
             0u);
 }
 
@@ -345,7 +363,8 @@ TEST_F(LocateTest, LocaleMapSearch)
   testing::internal::CaptureStdout();
   EXPECT_EQ(take(findlocalemap(locate_trace)), files + "/locale_map.txt");
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "  Checking " + pd + "locale_map.txt\n  Checking " + dd + "/locale_map.txt\n");
+            "  Checking " + pd + "locale_map.txt\n  Checking " + dd +
+                "/locale_map.txt\n");
   // The data directory comes before it, the program's folder before that,
   // and the current folder first of all.
   writefile(dir / "share" / "locale_map.txt", "");
@@ -360,12 +379,13 @@ TEST_F(LocateTest, LocaleMapSearch)
   EXPECT_EQ(findlocalemap(locate_report), nullptr);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "gorva: cannot open locale map '" + path("nomap") +
-                "'\n  specified in GORVALOCALEMAP environment variable. No such file or directory\n");
+                "'\n  specified in GORVALOCALEMAP environment variable. No "
+                "such file or directory\n");
 
   // Not found anywhere is no error.
   unsetenv("GORVALOCALEMAP");
-  for (const char *f : {"locale_map.txt", "prog/locale_map.txt", "share/locale_map.txt",
-                        "files/locale_map.txt"})
+  for (const char *f : {"locale_map.txt", "prog/locale_map.txt",
+                        "share/locale_map.txt", "files/locale_map.txt"})
     fs::remove(dir / f);
   testing::internal::CaptureStderr();
   EXPECT_EQ(findlocalemap(locate_report), nullptr);
@@ -374,14 +394,16 @@ TEST_F(LocateTest, LocaleMapSearch)
 
 TEST_F(LocateTest, RemapLocale)
 {
-  struct { const char *map, *before, *after; } cases[] = {
-      {"en_US\tfr_FR\n", "en-US", "fr_FR"},              // '-' looked up as '_'
-      {"  C \t  xx_YY  \n", "C", "xx_YY"},               // spaces around both
-      {"POSIX\ta\nC\tlast", "C", "last"},                // final line, no line end
-      {"C\tfirst\nC\tsecond\n", "C", "first"},           // first match wins
+  struct {
+    const char *map, *before, *after;
+  } cases[] = {
+      {"en_US\tfr_FR\n", "en-US", "fr_FR"},     // '-' looked up as '_'
+      {"  C \t  xx_YY  \n", "C", "xx_YY"},      // spaces around both
+      {"POSIX\ta\nC\tlast", "C", "last"},       // final line, no line end
+      {"C\tfirst\nC\tsecond\n", "C", "first"},  // first match wins
       {"# C\tno\nC no tab\nC\tyes # comment\n", "C", "yes"},
       {"C\tcrlf\r\n", "C", "crlf"},
-      {"Cx\tno\n", "C", "C"},                            // exact keys only
+      {"Cx\tno\n", "C", "C"},  // exact keys only
   };
   for (auto &c : cases) {
     writefile(dir / "map", c.map);
@@ -393,7 +415,8 @@ TEST_F(LocateTest, RemapLocale)
   testing::internal::CaptureStderr();
   remaplocale(path("nomap").c_str());
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "gorva: cannot open locale map '" + path("nomap") + "'. No such file or directory\n");
+            "gorva: cannot open locale map '" + path("nomap") +
+                "'. No such file or directory\n");
   EXPECT_EQ(str(startup.localename), "C");
 }
 

@@ -86,7 +86,8 @@ TEST_F(Memo, KeepsSuccessesOnly)
   // the error and its name come every time. (The step from usesmissing to
   // its definition succeeded, and is kept; the step that fails is not.)
   for (int i = 0; i < 2; i++) {
-    EXPECT_EQ(reduced("usesmissing"), "status " + std::to_string(status_unknown_unit) + " nosuch");
+    EXPECT_EQ(reduced("usesmissing"),
+              "status " + std::to_string(status_unknown_unit) + " nosuch");
     EXPECT_EQ(reduced("broken"), "status " + std::to_string(status_reduce));
   }
   EXPECT_EQ(findmemo("nosuch", parsemode()), nullptr);
@@ -222,16 +223,16 @@ TEST_F(Memo, ConditionsGiveTheSameResultsOnAndOff)
   std::vector<std::string> on = run(1);
   EXPECT_EQ(on, off);
   ASSERT_GE(off.size(), 11u);
-  EXPECT_EQ(off[0], "0x1.8p+1 m");       // 3 m
-  EXPECT_EQ(off[1], "0x1.4p+3 m");       // 2 * 5 m
+  EXPECT_EQ(off[0], "0x1.8p+1 m");  // 3 m
+  EXPECT_EQ(off[1], "0x1.4p+3 m");  // 2 * 5 m
   EXPECT_EQ(off[2], "0x1.8p+1 m");
-  EXPECT_EQ(off[3], "0x1p+0 ");          // 3-2
-  EXPECT_EQ(off[4], "0x1.8p+2 ");        // 3 times 2
+  EXPECT_EQ(off[3], "0x1p+0 ");    // 3-2
+  EXPECT_EQ(off[4], "0x1.8p+2 ");  // 3 times 2
   EXPECT_EQ(off[5], "0x1p+0 ");
-  EXPECT_EQ(off[6], "0x1.8p+2 m");       // 2 * 3 m
-  EXPECT_EQ(off[7], "0x1.cp+3 s");       // 2 * 7 s
-  EXPECT_EQ(off[8], "0x1.8p+2 ");        // 2 * 3
-  EXPECT_EQ(off[9], "0x1.4p+3 ");        // 2 * 5
+  EXPECT_EQ(off[6], "0x1.8p+2 m");  // 2 * 3 m
+  EXPECT_EQ(off[7], "0x1.cp+3 s");  // 2 * 7 s
+  EXPECT_EQ(off[8], "0x1.8p+2 ");   // 2 * 3
+  EXPECT_EQ(off[9], "0x1.4p+3 ");   // 2 * 5
   // Deep enough, the nested parse of deep runs out of parser records.
   EXPECT_NE(std::find(off.begin(), off.end(), "86: 0x1.8cp+6 "), off.end());
   EXPECT_NE(std::find(off.begin(), off.end(),
@@ -244,7 +245,8 @@ class Differential : public ::testing::Test {
  protected:
   static void SetUpTestSuite()
   {
-    ASSERT_EQ(testsupport::loadfixture(GORVA_DATA "/definitions.gorva"), status_ok);
+    ASSERT_EQ(testsupport::loadfixture(GORVA_DATA "/definitions.gorva"),
+              status_ok);
   }
   static void TearDownTestSuite()
   {
@@ -307,26 +309,50 @@ workload makeworkload(size_t n, unsigned seed)
   workload w;
   char number[32];
   for (size_t i = 0; i < n; i++) {
-    snprintf(number, sizeof number, "%.4g",
-             std::pow(10.0, std::uniform_real_distribution<double>(-2, 4)(rng)));
+    snprintf(
+        number, sizeof number, "%.4g",
+        std::pow(10.0, std::uniform_real_distribution<double>(-2, 4)(rng)));
     std::string have = number;
     have += " " + unit();
     switch (rng() % 10) {
-      case 0: have += "^2"; break;
-      case 1: have += " / " + unit(); break;
-      case 2: have = "sqrt(" + have + ")"; break;
-      case 3: have += " + " + unit(); break;
-      case 4: have += " - " + unit(); break;
-      case 5: have = pick(functions) + "(" + have + ")"; break;
-      case 6: have += " _memo"; break;
-      default: break;
+    case 0:
+      have += "^2";
+      break;
+    case 1:
+      have += " / " + unit();
+      break;
+    case 2:
+      have = "sqrt(" + have + ")";
+      break;
+    case 3:
+      have += " + " + unit();
+      break;
+    case 4:
+      have += " - " + unit();
+      break;
+    case 5:
+      have = pick(functions) + "(" + have + ")";
+      break;
+    case 6:
+      have += " _memo";
+      break;
+    default:
+      break;
     }
     std::string want;
     switch (rng() % 12) {
-      case 0: want = ""; break;  // the definition of the have
-      case 1: want = pick(lists); break;
-      case 2: want = pick(functions); break;
-      default: want = unit(); break;
+    case 0:
+      want = "";
+      break;  // the definition of the have
+    case 1:
+      want = pick(lists);
+      break;
+    case 2:
+      want = pick(functions);
+      break;
+    default:
+      want = unit();
+      break;
     }
     w.have.push_back(have);
     w.want.push_back(want);
@@ -410,7 +436,8 @@ TEST_F(Differential, RandomConversionsPrintTheSameOnAndOff)
   ASSERT_TRUE(off == on) << firstdifference(off, on);
   // The workload reaches every mode: answers, conformability errors,
   // definitions, unit lists and functions.
-  for (const char *seen : {"\t* ", "conformability error", "Definition: ", " + ", "\t"})
+  for (const char *seen :
+       {"\t* ", "conformability error", "Definition: ", " + ", "\t"})
     EXPECT_NE(off.find(seen), std::string::npos) << seen;
 }
 

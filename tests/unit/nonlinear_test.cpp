@@ -7,7 +7,6 @@
 
 #include <string>
 
-#include "testsupport.h"
 #include "algebra/reduce.h"
 #include "algebra/unitproduct.h"
 #include "database/readunits.h"
@@ -16,6 +15,7 @@
 #include "expr/parse.h"
 #include "nonlinear/nonlinear.h"
 #include "support/status.h"
+#include "testsupport.h"
 
 namespace {
 
@@ -30,7 +30,6 @@ struct outcome {
   double factor;
   std::string shape;
 };
-
 
 // applynonlinear of the named entry to the parsed argument, checking that
 // the binding and the pool are as they were afterwards.
@@ -70,8 +69,8 @@ struct evalcase {
 void check(const evalcase &c)
 {
   outcome r = apply(c.fun, c.arg, c.direction);
-  std::string what = std::string(c.direction ? "~" : "") + c.fun + "(" +
-                     c.arg + ")";
+  std::string what =
+      std::string(c.direction ? "~" : "") + c.fun + "(" + c.arg + ")";
   EXPECT_EQ(r.status, c.status) << what;
   if (r.status == status_ok && c.status == status_ok) {
     EXPECT_NEAR(r.factor, c.factor, 1e-12) << what;

@@ -51,10 +51,10 @@ TEST_F(NumFormat, AcceptedFormatsSetTheComponents)
     int width, digits;
     char type;
   } rows[] = {
-      {"%.g", "", 0, 1, 'g'},        {"%.0g", "", 0, 1, 'g'},
-      {"%.f", "", 0, 0, 'f'},        {"%10f", "", 10, 6, 'f'},
+      {"%.g", "", 0, 1, 'g'},         {"%.0g", "", 0, 1, 'g'},
+      {"%.f", "", 0, 0, 'f'},         {"%10f", "", 10, 6, 'f'},
       {"%-+12.4e", "-+", 12, 4, 'e'}, {"%#.3G", "#", 0, 3, 'G'},
-      {"% 08.2E", " 0", 8, 2, 'E'},  {"%.3F", "", 0, 3, 'F'},
+      {"% 08.2E", " 0", 8, 2, 'E'},   {"%.3F", "", 0, 3, 'F'},
       {"%.4a", "", 0, 4, 'a'},
   };
   for (const row &r : rows) {
@@ -110,8 +110,7 @@ TEST_F(NumFormat, RejectedFormatsReportEveryFaultAndKeepTheComponents)
       {"%Lg", "gorva: type length modifier (L) not supported\n"},
       {"%.3fL", "gorva: type length modifier (L) not supported\n"},
       {"%*g", "gorva: invalid character (*) in width, precision, or type\n"},
-      {"%5d",
-       "gorva: invalid format type (d)--valid types are [gGeEfFaA]\n"},
+      {"%5d", "gorva: invalid format type (d)--valid types are [gGeEfFaA]\n"},
       {"%s", "gorva: invalid format type (s)--valid types are [gGeEfFaA]\n"},
       {"%.3fx", "gorva: invalid character(s) (x) after format type\n"},
       {"%.3", "gorva: missing format type\n"},
@@ -139,10 +138,16 @@ TEST_F(NumFormat, ShownEqualsAndNotInteger)
     double expected, value;
     int equal, notinteger;
   } rows[] = {
-      {1, 0.999999999, 1, 0}, {1, 1.5, 0, 1},  {1, 3, 0, 0},
+      {1, 0.999999999, 1, 0},
+      {1, 1.5, 0, 1},
+      {1, 3, 0, 0},
       // -0 prints as 0, a plain digit string.
-      {1, -1, 0, 1},          {0, -0.0, 1, 0}, {1, INFINITY, 0, 1},
-      {1, NAN, 0, 1},         {0, 1e-300, 0, 1}, {3, 3.0000000001, 1, 0},
+      {1, -1, 0, 1},
+      {0, -0.0, 1, 0},
+      {1, INFINITY, 0, 1},
+      {1, NAN, 0, 1},
+      {0, 1e-300, 0, 1},
+      {3, 3.0000000001, 1, 0},
   };
   for (const row &r : rows) {
     int notinteger = -7;

@@ -26,7 +26,8 @@ std::vector<std::string> splitwindowsline(const std::string &line)
       break;
     std::string arg;
     bool quoted = false;
-    for (; i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t')); i++) {
+    for (; i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t'));
+         i++) {
       size_t backslashes = 0;
       while (i < line.size() && line[i] == '\\') {
         backslashes++;
@@ -63,8 +64,8 @@ TEST(WindowsArgument, QuotedSoThatTheRuntimeSplitsItBack)
       {"two words", "\"two words\""},
       {"a\"b", "\"a\\\"b\""},
       {"C:\\dir\\file.gorva", "\"C:\\dir\\file.gorva\""},
-      {"dir\\", "\"dir\\\\\""},                   // before the closing quote
-      {"a\\\"b", "\"a\\\\\\\"b\""},               // a backslash before a quote
+      {"dir\\", "\"dir\\\\\""},      // before the closing quote
+      {"a\\\"b", "\"a\\\\\\\"b\""},  // a backslash before a quote
       {"x & y | z ^ %PATH% !v!", "\"x & y | z ^ %PATH% !v!\""},
       {"\" & calc & \"", "\"\\\" & calc & \\\"\""},
   };
@@ -84,8 +85,8 @@ TEST(WindowsArgument, SeveralArgumentsStaySeparate)
   appendwindowsargument(&line, "+12");
   appendwindowsargument(&line, "my \"odd\" file\\");
   EXPECT_EQ(splitwindowsline(line),
-            (std::vector<std::string>{"C:\\Program Files\\pager.exe", "-r", "+12",
-                                      "my \"odd\" file\\"}));
+            (std::vector<std::string>{"C:\\Program Files\\pager.exe", "-r",
+                                      "+12", "my \"odd\" file\\"}));
 }
 
 TEST(WindowsUtf8, OnlyWindowsTerminalWithBothCodePagesAt65001)

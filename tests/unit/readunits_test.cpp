@@ -11,11 +11,11 @@
 #include <random>
 #include <string>
 
-#include "testsupport.h"
 #include "database/readunits.h"
 #include "database/tables.h"
 #include "driver/state.h"
 #include "support/status.h"
+#include "testsupport.h"
 
 namespace {
 
@@ -96,9 +96,12 @@ TEST_F(Reader, DefinitionLines)
                 "' ignored.  Unit name ends with a digit other than 0 or 1 "
                 "without preceding '_'\n"
                 "gorva: expecting name of unit to redefine after '+' at line "
-                "16 of '" + path + "'\n"
+                "16 of '" +
+                path +
+                "'\n"
                 "gorva: expecting prefix name before '-' at line 17 of '" +
-                path + "'\n"
+                path +
+                "'\n"
                 "gorva: unit 'lonely' lacks a definition at line 18 of '" +
                 path + "'\n");
   EXPECT_EQ(units, 6);  // the redefinition of m is not counted
@@ -167,25 +170,62 @@ TEST_F(Reader, BlockAndDirectiveFaults)
   EXPECT_EQ(read(path, err.f), status_file_errors);
   EXPECT_EQ(err.text(),
             "gorva: environment variable GORVA_TEST_UNSET not set at line 2 "
-            "of " + p + "\n"
-            "gorva: nested var statements not allowed, line 4 of " + p + "\n"
-            "gorva: unmatched !endvar on line 7 of " + p + "\n"
-            "gorva: unmatched !endlocale on line 8 of " + p + "\n"
-            "gorva: unmatched !endutf8 on line 9 of " + p + "\n"
-            "gorva: nested locales not allowed, line 11 of " + p + "\n"
-            "gorva: nested utf8 not allowed, line 14 of " + p + "\n"
-            "gorva: no variable name specified on line 16 of " + p + "\n"
-            "gorva: no value specified on line 17 of " + p + "\n"
-            "gorva: no value specified on line 18 of " + p + "\n"
-            "gorva: no locale specified on line 19 of " + p + "\n"
-            "gorva: error in derar file " + p + " line 20\n"
-            "gorva: error in derar file " + p + " line 21\n"
-            "gorva: no value specified on line 22 of " + p + "\n"
-            "gorva: no variable name specified on line 23 of " + p + "\n"
-            "gorva: error in derar file " + p + " line 24\n"
-            "gorva: error in derar file " + p + " line 25\n"
-            "gorva: unit list missing ';' on line 26 of " + p + "\n"
-            "gorva: missing include filename on line 27 of " + p + "\n");
+            "of " +
+                p +
+                "\n"
+                "gorva: nested var statements not allowed, line 4 of " +
+                p +
+                "\n"
+                "gorva: unmatched !endvar on line 7 of " +
+                p +
+                "\n"
+                "gorva: unmatched !endlocale on line 8 of " +
+                p +
+                "\n"
+                "gorva: unmatched !endutf8 on line 9 of " +
+                p +
+                "\n"
+                "gorva: nested locales not allowed, line 11 of " +
+                p +
+                "\n"
+                "gorva: nested utf8 not allowed, line 14 of " +
+                p +
+                "\n"
+                "gorva: no variable name specified on line 16 of " +
+                p +
+                "\n"
+                "gorva: no value specified on line 17 of " +
+                p +
+                "\n"
+                "gorva: no value specified on line 18 of " +
+                p +
+                "\n"
+                "gorva: no locale specified on line 19 of " +
+                p +
+                "\n"
+                "gorva: error in derar file " +
+                p +
+                " line 20\n"
+                "gorva: error in derar file " +
+                p +
+                " line 21\n"
+                "gorva: no value specified on line 22 of " +
+                p +
+                "\n"
+                "gorva: no variable name specified on line 23 of " +
+                p +
+                "\n"
+                "gorva: error in derar file " +
+                p +
+                " line 24\n"
+                "gorva: error in derar file " +
+                p +
+                " line 25\n"
+                "gorva: unit list missing ';' on line 26 of " +
+                p +
+                "\n"
+                "gorva: missing include filename on line 27 of " +
+                p + "\n");
   EXPECT_EQ(findunit("skipped"), nullptr);
   EXPECT_NE(findunit("read"), nullptr);
   EXPECT_EQ(getenvvalue("GORVA_TEST_NEVER"), nullptr);
@@ -291,20 +331,22 @@ TEST_F(Reader, IncludePathForms)
 
   // Absolute names, with or without a drive prefix, stand alone.
   std::string absolute = write("abs.gorva", "absunit 1\n");
-  std::string other =
-      write("other.gorva", "!include " + absolute +
-                               "\n!include \\nothere.gorva\n"
-                               "!include C:\\nothere.gorva\n");
+  std::string other = write("other.gorva", "!include " + absolute +
+                                               "\n!include \\nothere.gorva\n"
+                                               "!include C:\\nothere.gorva\n");
   errorstream err;
   EXPECT_EQ(read(other, err.f), status_file_errors);
   EXPECT_NE(findunit("absunit"), nullptr);
   EXPECT_EQ(err.text(),
             "gorva: Unable to read derar file '\\nothere.gorva': No such file "
             "or directory\n"
-            "gorva:   file was included at line 2 of file '" + other + "'\n"
-            "gorva: Unable to read derar file 'C:\\nothere.gorva': No such "
-            "file or directory\n"
-            "gorva:   file was included at line 3 of file '" + other + "'\n");
+            "gorva:   file was included at line 2 of file '" +
+                other +
+                "'\n"
+                "gorva: Unable to read derar file 'C:\\nothere.gorva': No such "
+                "file or directory\n"
+                "gorva:   file was included at line 3 of file '" +
+                other + "'\n");
 
   // A file named without a folder includes names unchanged.
   write("plain.gorva", "!include plainsub.gorva\n");
@@ -324,8 +366,8 @@ TEST_F(Reader, FilesThatCannotBeRead)
   EXPECT_EQ(read(dir + "/none.gorva", err.f), status_cannot_open);
   EXPECT_EQ(err.text(), "gorva: Unable to read derar file '" + dir +
                             "': Is a directory\n"
-                            "gorva: Unable to read derar file '" + dir +
-                            "/none.gorva': No such file or directory\n");
+                            "gorva: Unable to read derar file '" +
+                            dir + "/none.gorva': No such file or directory\n");
   EXPECT_EQ(read(write("empty.gorva", ""), err.f), status_ok);
 }
 
@@ -396,8 +438,11 @@ TEST_F(Reader, LinesAcrossBlockEdges)
     const char *name;
     const char *definition;
     int line;
-  } expected[] = {{"a", "1", 3}, {"b", "2", 4}, {"c", "3", 5},
-                  {"d", "4", 7}, {"e", "5", 8}};
+  } expected[] = {{"a", "1", 3},
+                  {"b", "2", 4},
+                  {"c", "3", 5},
+                  {"d", "4", 7},
+                  {"e", "5", 8}};
   for (size_t pad = 16300; pad < 16420; pad++) {
     resettables();
     std::string path =
@@ -484,13 +529,37 @@ TEST_F(Reader, RandomBytes)
 TEST_F(Reader, ReplaceChars)
 {
   const char *cases[][2] = {
-      {"3\xC3\x97" "4\xC3\x97" "5", "3*4*5"},
-      {"a\xE2\x80\x93" "b\xE2\x88\x92" "c\xE2\x80\x92" "d", "a-b-c-d"},
-      {"m\xC2\xB7s\xE2\x8B\x85" "A\xE2\xA8\x89" "B", "m*s*A*B"},
-      {"1\xC3\xB7" "2\xE2\x88\x95" "3\xE2\x81\x84" "4", "1/2/3|4"},
-      {"1\xC2\xA0" "2\xE2\x80\x89" "3\xE2\x80\xAF" "4\xE3\x80\x80" "5", "1 2 3 4 5"},
-      {"\xE1\x9A\x80x\xE2\x80\x80y\xE2\x80\x8A" "z\xE2\x81\x9F", " x y z "},
-      {"a\xE2\x80\x8B" "b\xE2\x80\x8C" "c\xE2\x80\x8B", "abc"},
+      {"3\xC3\x97"
+       "4\xC3\x97"
+       "5",
+       "3*4*5"},
+      {"a\xE2\x80\x93"
+       "b\xE2\x88\x92"
+       "c\xE2\x80\x92"
+       "d",
+       "a-b-c-d"},
+      {"m\xC2\xB7s\xE2\x8B\x85"
+       "A\xE2\xA8\x89"
+       "B",
+       "m*s*A*B"},
+      {"1\xC3\xB7"
+       "2\xE2\x88\x95"
+       "3\xE2\x81\x84"
+       "4",
+       "1/2/3|4"},
+      {"1\xC2\xA0"
+       "2\xE2\x80\x89"
+       "3\xE2\x80\xAF"
+       "4\xE3\x80\x80"
+       "5",
+       "1 2 3 4 5"},
+      {"\xE1\x9A\x80x\xE2\x80\x80y\xE2\x80\x8A"
+       "z\xE2\x81\x9F",
+       " x y z "},
+      {"a\xE2\x80\x8B"
+       "b\xE2\x80\x8C"
+       "c\xE2\x80\x8B",
+       "abc"},
       {"plain text", "plain text"},
       {"\xC3\x85ngstr\xC3\xB6m", "\xC3\x85ngstr\xC3\xB6m"},
   };

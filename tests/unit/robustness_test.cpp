@@ -94,9 +94,12 @@ TEST_F(RobustnessTest, ResultsThatAreNotFiniteNumbersFail)
     const char *text;
     int status;
   } cases[] = {
-      {"1e308*1e308", status_overflow},  {"-1e308 * 1e308", status_overflow},
-      {"1/0", status_overflow},          {"1|0", status_overflow},
-      {"per(0)", status_overflow},       {"0/0", status_bad_argument},
+      {"1e308*1e308", status_overflow},
+      {"-1e308 * 1e308", status_overflow},
+      {"1/0", status_overflow},
+      {"1|0", status_overflow},
+      {"per(0)", status_overflow},
+      {"0/0", status_bad_argument},
       {"1e308 * 10 - 1e308 * 10", status_overflow},
       {"1e300 * 1e300 / 1e300", status_overflow},
   };
@@ -114,7 +117,8 @@ TEST_F(RobustnessTest, ResultsThatAreNotFiniteNumbersFail)
 TEST_F(RobustnessTest, ReductionThatOverflowsFails)
 {
   std::string errors;
-  ASSERT_EQ(read(write("huge.gorva", "m !\nhuge 1e300 m\n"), &errors), status_ok);
+  ASSERT_EQ(read(write("huge.gorva", "m !\nhuge 1e300 m\n"), &errors),
+            status_ok);
   double factor;
   EXPECT_EQ(evaluate("huge huge", &factor), status_overflow);
   EXPECT_EQ(evaluate("huge / huge", &factor), status_ok);
@@ -124,18 +128,38 @@ TEST_F(RobustnessTest, ReductionThatOverflowsFails)
 // Every built-in function at and around the edges of its domain: either a
 // failure status or a finite result, never inf or nan, and never a record
 // left in the pool.
-TEST_F(RobustnessTest, BuiltinFunctionsAtTheirDomainEdgesGiveFiniteResultsOrFail)
+TEST_F(RobustnessTest,
+       BuiltinFunctionsAtTheirDomainEdgesGiveFiniteResultsOrFail)
 {
   const char *functions[] = {
-      "sin",  "cos",   "tan",   "ln",   "log",      "exp",   "acos",
-      "atan", "asin",  "sinh",  "cosh", "tanh",     "asinh", "acosh",
-      "atanh", "round", "floor", "ceil", "erf",     "erfc",  "Gamma",
-      "lnGamma", "factorial", "sqrt", "cuberoot", "log2",  "log10"};
-  const char *arguments[] = {
-      "0",     "-0",    "1",    "-1",    "0.5",    "-0.5",  "2",
-      "1e308", "-1e308", "1e-308", "5e-324", "-5e-324", "709.8", "710",
-      "-746",  "170",   "171",  "172",   "1e16",   "-1.5",  "0.9999999999999999",
-      "1.0000000000000002", "30", "1e-320"};
+      "sin",     "cos",       "tan",   "ln",       "log",  "exp",   "acos",
+      "atan",    "asin",      "sinh",  "cosh",     "tanh", "asinh", "acosh",
+      "atanh",   "round",     "floor", "ceil",     "erf",  "erfc",  "Gamma",
+      "lnGamma", "factorial", "sqrt",  "cuberoot", "log2", "log10"};
+  const char *arguments[] = {"0",
+                             "-0",
+                             "1",
+                             "-1",
+                             "0.5",
+                             "-0.5",
+                             "2",
+                             "1e308",
+                             "-1e308",
+                             "1e-308",
+                             "5e-324",
+                             "-5e-324",
+                             "709.8",
+                             "710",
+                             "-746",
+                             "170",
+                             "171",
+                             "172",
+                             "1e16",
+                             "-1.5",
+                             "0.9999999999999999",
+                             "1.0000000000000002",
+                             "30",
+                             "1e-320"};
   for (const char *f : functions)
     for (const char *x : arguments) {
       std::string text = std::string(f) + "(" + x + ")";
@@ -187,9 +211,10 @@ TEST_F(RobustnessTest, FileThatIncludesItselfManyTimesIsReadBoundedly)
   std::string path = write("bomb.gorva", text);
   std::string errors;
   EXPECT_EQ(read(path, &errors), status_file_errors);
-  EXPECT_NE(errors.find("more than 100 included files; include skipped in file '" +
-                        path + "' line "),
-            std::string::npos)
+  EXPECT_NE(
+      errors.find("more than 100 included files; include skipped in file '" +
+                  path + "' line "),
+      std::string::npos)
       << errors.substr(0, 500);
   EXPECT_LT(errors.size(), 100000u);
   ASSERT_NE(findunit("bombunit"), nullptr);

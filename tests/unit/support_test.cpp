@@ -23,20 +23,20 @@ TEST(PlainDecimal, TakesPlainTextsAndDeclinesTheRest)
       {"12.", true, 3},
       {".5", true, 2},
       {"000123.4500 m", true, 11},
-      {"3.14159265358979", true, 16},        // 15 significant digits
-      {"0.0000000000000000000001", true, 24},  // 22 places
-      {"1234567890123456", false, 0},        // 16 significant digits
+      {"3.14159265358979", true, 16},           // 15 significant digits
+      {"0.0000000000000000000001", true, 24},   // 22 places
+      {"1234567890123456", false, 0},           // 16 significant digits
       {"0.00000000000000000000001", false, 0},  // 23 places
       {"1e5", true, 3},
       {"2.5E-3", true, 6},
-      {"6.02214076e+23", true, 14},   // 602214076 times 10^15
+      {"6.02214076e+23", true, 14},  // 602214076 times 10^15
       {"6.02214076e+31", false, 0},  // times 10^23: past the exact powers
       {"6.02214076e+14 J", true, 14},
       {"1e23", false, 0},
       {"1e-22", true, 5},
       {"1e-23", false, 0},
       {"1e99999", false, 0},
-      {"3em", true, 1},    // no exponent: "em" follows the number
+      {"3em", true, 1},  // no exponent: "em" follows the number
       {"3e+m", true, 1},
       {"3e-", true, 1},
       {"0x10", false, 0},

@@ -82,7 +82,10 @@ inline void unloadfixture()
 template <class T>
 class fixturesuite : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ASSERT_EQ(loadfixture(T::fixture), status_ok); }
+  static void SetUpTestSuite()
+  {
+    ASSERT_EQ(loadfixture(T::fixture), status_ok);
+  }
   static void TearDownTestSuite() { unloadfixture(); }
   void SetUp() override
   {

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <string>
 
-#include "testsupport.h"
 #include "database/readunits.h"
 #include "database/tables.h"
 #include "driver/state.h"
@@ -17,6 +16,7 @@
 #include "output/unitlist.h"
 #include "support/status.h"
 #include "support/support.h"
+#include "testsupport.h"
 
 namespace {
 
@@ -50,10 +50,9 @@ TEST_F(UnitList, VerifyGivesTheTextBackInEveryForm)
     const char *text;
     int valid;
   } cases[] = {
-      {"ft;in", 1},   {"ft;in;", 1},       {" ft ; in ", 1},
-      {"hr;min;sec", 1}, {"ft;;in", 0},    {"ft;kg", 0},
-      {"ft;foo", 0},  {"ft;in;kg", 0},     {";ft", 0},
-      {"ft;(", 0},       {"ft;0 in", 0},    {"0 ft;in", 0},
+      {"ft;in", 1},  {"ft;in;", 1}, {" ft ; in ", 1}, {"hr;min;sec", 1},
+      {"ft;;in", 0}, {"ft;kg", 0},  {"ft;foo", 0},    {"ft;in;kg", 0},
+      {";ft", 0},    {"ft;(", 0},   {"ft;0 in", 0},   {"0 ft;in", 0},
   };
   testing::internal::CaptureStdout();
   for (auto &c : cases)
