@@ -48,15 +48,29 @@ std::string breaks;       // word break characters handed to libedit
 // Every libedit symbol this file uses. Each becomes a member of the same
 // name holding its address: a function pointer for a function, a pointer to
 // the variable for a variable (so *ed->rl_point is libedit's rl_point).
-#define GORVA_LIBEDIT_SYMBOLS(X)                                           \
-  X(readline)                                                              \
-  X(add_history) X(clear_history) X(history_get) X(read_history)           \
-      X(write_history) X(stifle_history) X(using_history) X(rl_initialize) \
-          X(rl_completion_matches) X(history_base) X(history_length)       \
-              X(rl_instream) X(rl_outstream) X(rl_line_buffer) X(rl_point) \
-                  X(rl_readline_name) X(rl_basic_word_break_characters)    \
-                      X(rl_attempted_completion_function)                  \
-                          X(rl_attempted_completion_over)
+// clang-format off
+#define GORVA_LIBEDIT_SYMBOLS(X) \
+  X(readline) \
+  X(add_history) \
+  X(clear_history) \
+  X(history_get) \
+  X(read_history) \
+  X(write_history) \
+  X(stifle_history) \
+  X(using_history) \
+  X(rl_initialize) \
+  X(rl_completion_matches) \
+  X(history_base) \
+  X(history_length) \
+  X(rl_instream) \
+  X(rl_outstream) \
+  X(rl_line_buffer) \
+  X(rl_point) \
+  X(rl_readline_name) \
+  X(rl_basic_word_break_characters) \
+  X(rl_attempted_completion_function) \
+  X(rl_attempted_completion_over)
+// clang-format on
 
 struct libeditapi {
 #define GORVA_LIBEDIT_SLOT(name) decltype(&::name) name = nullptr;
