@@ -206,11 +206,14 @@ int printconversion(const char *havestr, unitproduct *have, const char *wantstr,
 
   double quotient = from->factor / want->factor;
   double inversequotient = want->factor / from->factor;
-  // A zero quantity on either side (5 m into 0 m, 0 m into ft) or a
-  // quotient past the range of a double (1e308 m into ft) has no answer
-  // line to show: no "inf" or "nan" is ever printed as an answer.
+  // A zero quantity to convert into (5 m into 0 m) or a quotient past the
+  // range of a double (1e308 m into ft) has no answer line to show: no
+  // "inf" or "nan" is ever printed as an answer. A zero quantity converted
+  // (0 m into ft) has its answer, 0; only its reciprocal line is left out,
+  // since zero has no reciprocal.
+  bool zero = quotient == 0;
   if (!std::isfinite(quotient) ||
-      (!settings.oneline && !std::isfinite(inversequotient))) {
+      (!settings.oneline && !zero && !std::isfinite(inversequotient))) {
     double bad = std::isfinite(quotient) ? inversequotient : quotient;
     printf("%s\n", statusmessage(std::isnan(bad) ? status_bad_argument
                                                  : status_overflow));
@@ -230,7 +233,7 @@ int printconversion(const char *havestr, unitproduct *have, const char *wantstr,
   } else {
     printnumber(quotient);
   }
-  if (!settings.oneline) {
+  if (!settings.oneline && !zero) {
     if (settings.verbose == 2) {
       teeprintf("\n\t%s%s%s = (1 / ", before, havestr, after);
       printnumber(inversequotient);
