@@ -32,16 +32,16 @@ trap cleanup EXIT
 
 # The program is found as "gorva" on PATH; the cases run in a folder of
 # their own, with the fixture database and locale map.
-mkdir -p "$tmp/bin" "$tmp/work/logs" "$tmp/home"
+mkdir -p "$tmp/bin" "$tmp/cwd/logs" "$tmp/home"
 ln -s "$program" "$tmp/bin/gorva"
-cp "$fixtures/derar.gorva" "$fixtures/extra.gorva" "$tmp/work/"
+cp "$fixtures/derar.gorva" "$fixtures/extra.gorva" "$tmp/cwd/"
 PATH=$tmp/bin:$PATH
 HOME=$tmp/home
 VIVIRUVED=$fixtures/derar.gorva
 GORVALOCALEMAP=$fixtures/map.txt
 export PATH HOME VIVIRUVED GORVALOCALEMAP
 unset MYVIVIRUVED GORVA_SYSTEM
-cd "$tmp/work"
+cd "$tmp/cwd"
 
 # wait_for MARK: waits up to thirty seconds (a loaded CI machine) for the zsh
 # session to write MARK.
