@@ -22,8 +22,7 @@ fail() {
   exit 1
 }
 
-version=$(sed -n 's/^project(gorva VERSION \([^ )]*\).*/\1/p' "$source/CMakeLists.txt")
-[ -n "$version" ] || fail "no project(gorva VERSION ...) line in $source/CMakeLists.txt"
+version=$(sh "$source/scripts/version" "$source")
 arch=$(dpkg --print-architecture)
 
 if [ "$1" = --build ]; then

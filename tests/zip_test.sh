@@ -17,7 +17,7 @@ fail() {
   exit 1
 }
 
-version=$(sed -n 's/^project(gorva VERSION \([^ )]*\).*/\1/p' "$source/CMakeLists.txt")
+version=$(sh "$source/scripts/version" "$source")
 [ "$(basename "$zip")" = "gorva-$version-windows-x64.zip" ] \
   || fail "$zip is not named gorva-$version-windows-x64.zip"
 unzip -q "$zip" -d "$root/unpacked" || fail "cannot unpack $zip"
