@@ -23,68 +23,6 @@
 
 namespace {
 
-// The bytes that end a name: the delimiters and the terminator. A table
-// rather than strcspn, whose set-up costs more than the scan of a name.
-struct delimitertable {
-  bool ends[256] = {};
-  constexpr delimitertable()
-  {
-    for (const char *p = namedelimiters; *p; p++)
-      ends[static_cast<unsigned char>(*p)] = true;
-    ends[0] = true;
-  }
-};
-constexpr delimitertable endsname;
-const char exponentdigits[] = "23456789";
-
-// Membership in one of the short constant sets of this file. The set's
-// size is part of the type, so the compiler unrolls the loop into a few
-// compares instead of a call of strchr: the lexer tests nearly every byte.
-template <size_t N>
-bool isin(char c, const char (&set)[N])
-{
-  if (!c)
-    return false;
-  for (size_t i = 0; i + 1 < N; i++)
-    if (set[i] == c)
-      return true;
-  return false;
-}
-
-// A name run that stands for something other than a unit name.
-bool runis(const char *run, size_t n, const char *word)
-{
-  return strlen(word) == n && memcmp(run, word, n) == 0;
-}
-
-// A run of "log" and decimal digits whose value is 2 or more: its base.
-int logbase(const char *run, size_t n)
-{
-  if (n <= 3 || memcmp(run, "log", 3) != 0)
-    return 0;
-  long base = 0;
-  for (size_t i = 3; i < n; i++) {
-    if (run[i] < '0' || run[i] > '9')
-      return 0;
-    // Saturate below INT_MAX: a huge base is still a base, just an odd one.
-    if (base < 100000000L)
-      base = base * 10 + (run[i] - '0');
-  }
-  return base > 1 ? static_cast<int>(base) : 0;
-}
-
-// True when the run ends in digits, '.' or ',' that follow a '_' (m_2,
-// m_1.5): such a trailing digit is part of the name, not an exponent.
-bool underscorebeforedigits(const char *run, size_t n)
-{
-  if (n < 2)
-    return false;
-  size_t i = n - 1;
-  while (i > 0 && isin(run[i], numberchars))
-    i--;
-  return run[i] == '_';
-}
-
 // A pool record holding a copy of source, or TOK_POOLFULL.
 int copytoken(YYSTYPE *value, const unitproduct *source)
 {
@@ -146,36 +84,15 @@ int lexprevious(YYSTYPE *value, parsestate *state, const char *run, size_t n)
 // copy of the run that the record takes over, or null for a copy to be made.
 int lexunitname(YYSTYPE *value, const char *run, size_t n, char *name)
 {
-  size_t namelength = n;
-  int count = 1;
-  if (isin(run[n - 1], exponentdigits) && !underscorebeforedigits(run, n)) {
-    if (n >= 2 && isin(run[n - 2], numberchars)) {
-      free(name);
-      return TOK_DIGITEND;
-    }
-    namelength = n - 1;
-    count = run[n - 1] - '0';
-  }
-  unitproduct *u = getnewunit();
-  if (!u) {
+  size_t namelength;
+  int count = namepower(run, n, &namelength);
+  if (count == 0) {
     free(name);
+    return TOK_DIGITEND;
+  }
+  unitproduct *u = newnamerecord(run, namelength, count, name);
+  if (!u)
     return TOK_POOLFULL;
-  }
-  // A name the reduction memo has met is taken as its stable text, shared
-  // instead of copied (algebra/names.h); any other gets a copy of its own.
-  char *stable = findstablename(run, namelength);
-  if (stable) {
-    free(name);
-    name = stable;
-  } else if (name) {
-    name[namelength] = '\0';
-  } else {
-    name = dupnstr(run, namelength, "(yylex)");
-  }
-  u->numerator[0] = name;
-  for (int i = 1; i < count; i++)
-    u->numerator[i] = stable ? stable : dupnstr(run, namelength, "(yylex)");
-  u->numerator[count] = nullptr;
   value->unit = u;
   return TOK_UNIT;
 }
@@ -229,6 +146,43 @@ int lexname(YYSTYPE *value, parsestate *state, const char *run, size_t n)
 }
 
 }  // namespace
+
+int namepower(const char *run, size_t n, size_t *namelength)
+{
+  *namelength = n;
+  if (!isin(run[n - 1], exponentdigits) || underscorebeforedigits(run, n))
+    return 1;
+  if (n >= 2 && isin(run[n - 2], numberchars))
+    return 0;
+  *namelength = n - 1;
+  return run[n - 1] - '0';
+}
+
+unitproduct *newnamerecord(const char *run, size_t namelength, int count,
+                           char *name)
+{
+  unitproduct *u = getnewunit();
+  if (!u) {
+    free(name);
+    return nullptr;
+  }
+  // A name the reduction memo has met is taken as its stable text, shared
+  // instead of copied (algebra/names.h); any other gets a copy of its own.
+  char *stable = findstablename(run, namelength);
+  if (stable) {
+    free(name);
+    name = stable;
+  } else if (name) {
+    name[namelength] = '\0';
+  } else {
+    name = dupnstr(run, namelength, "(yylex)");
+  }
+  u->numerator[0] = name;
+  for (int i = 1; i < count; i++)
+    u->numerator[i] = stable ? stable : dupnstr(run, namelength, "(yylex)");
+  u->numerator[count] = nullptr;
+  return u;
+}
 
 int parsemode()
 {

@@ -3,8 +3,87 @@
 // includes this. Owns no process-wide state.
 #pragma once
 
-struct unitproduct;
+#include <cstddef>
+#include <cstring>
+
+#include "expr/parse.h"
+
 union YYSTYPE;
+
+// The bytes that end a name: the delimiters and the terminator. A table
+// rather than strcspn, whose set-up costs more than the scan of a name.
+struct delimitertable {
+  bool ends[256] = {};
+  constexpr delimitertable()
+  {
+    for (const char *p = namedelimiters; *p; p++)
+      ends[static_cast<unsigned char>(*p)] = true;
+    ends[0] = true;
+  }
+};
+inline constexpr delimitertable endsname;
+inline constexpr char exponentdigits[] = "23456789";
+
+// Membership in one of the short constant sets of the lexer. The set's
+// size is part of the type, so the compiler unrolls the loop into a few
+// compares instead of a call of strchr: the lexer tests nearly every byte.
+template <size_t N>
+bool isin(char c, const char (&set)[N])
+{
+  if (!c)
+    return false;
+  for (size_t i = 0; i + 1 < N; i++)
+    if (set[i] == c)
+      return true;
+  return false;
+}
+
+// A name run that stands for something other than a unit name.
+inline bool runis(const char *run, size_t n, const char *word)
+{
+  return strlen(word) == n && memcmp(run, word, n) == 0;
+}
+
+// A run of "log" and decimal digits whose value is 2 or more: its base.
+inline int logbase(const char *run, size_t n)
+{
+  if (n <= 3 || memcmp(run, "log", 3) != 0)
+    return 0;
+  long base = 0;
+  for (size_t i = 3; i < n; i++) {
+    if (run[i] < '0' || run[i] > '9')
+      return 0;
+    // Saturate below INT_MAX: a huge base is still a base, just an odd one.
+    if (base < 100000000L)
+      base = base * 10 + (run[i] - '0');
+  }
+  return base > 1 ? static_cast<int>(base) : 0;
+}
+
+// True when the run ends in digits, '.' or ',' that follow a '_' (m_2,
+// m_1.5): such a trailing digit is part of the name, not an exponent.
+inline bool underscorebeforedigits(const char *run, size_t n)
+{
+  if (n < 2)
+    return false;
+  size_t i = n - 1;
+  while (i > 0 && isin(run[i], numberchars))
+    i--;
+  return run[i] == '_';
+}
+
+// How a unit name run of n bytes is read: 1 with *namelength n, or the
+// count of a trailing exponent digit with *namelength the bytes before it
+// (m2 is m m); 0 when a digit ends it after a number byte (m12), which is
+// no name (TOK_DIGITEND).
+int namepower(const char *run, size_t n, size_t *namelength);
+
+// A pool record holding the name of namelength bytes at run count times,
+// as the token of a unit name: its stable text when there is one, else
+// copies (name, when given, is a heap copy of the run to take over).
+// Null, name freed, when the pool is full.
+unitproduct *newnamerecord(const char *run, size_t namelength, int count,
+                           char *name);
 
 // One per parseexpr call, so a parse may start another from inside an action.
 struct parsestate {

@@ -12,6 +12,7 @@
 
 #include "algebra/work.h"
 #include "expr/lexer.h"
+#include "expr/simpleparse.h"
 #include "grammar.hpp"
 #include "support/status.h"
 #include "support/support.h"
@@ -77,7 +78,9 @@ int parseexprbody(unitproduct *dest, const char *text, const char **message,
   parsestate state = {text, 0, nullptr, status_parse};
   errno = 0;
 
-  int failed = yyparse(&state);
+  int failed;
+  if (!simpleparseactive || !parsesimple(&state, &failed))
+    failed = yyparse(&state);
   // Arithmetic on doubles leaves no error number: a product or quotient
   // that ran off to infinity (1e308*1e308, 1/0) or to NaN (0/0) fails here,
   // so no caller ever receives a factor that is not a number.

@@ -1,0 +1,329 @@
+// The parser of simple expressions (see simpleparse.h): a scan that reads
+// the whole text into tokens without touching anything and declines at the
+// first token outside the simple forms or out of place, then a descent over
+// those tokens that takes the grammar's steps: each token "read" (its
+// record made, its counters raised) just after the one before it is used,
+// and each rule applied, innermost first, once the token after it is read,
+// as the grammar's parser does. Owns simpleparseactive.
+#include "expr/simpleparse.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "database/functions.h"
+#include "expr/builtins.h"
+#include "expr/lexer.h"
+#include "expr/parse.h"
+#include "nonlinear/nonlinear.h"
+#include "support/state.h"
+#include "support/status.h"
+#include "support/support.h"
+
+int simpleparseactive = 1;
+
+namespace {
+
+// Tokens a simple expression may hold. A longer text is left to the
+// grammar: it is rare, and the bound keeps the token list on the stack.
+enum { maxtokens = 64 };
+
+// Name runs at least this long are left to the grammar (the lexer copies
+// them to the heap to classify them; shorter ones on its stack).
+enum { shortname = 64 };
+
+enum tokenkind : unsigned char {
+  kind_number,  // TOK_NUMBER
+  kind_unit,    // TOK_UNIT
+  kind_star,    // TOK_STAR, or TOK_TIGHTSTAR under oldstar
+  kind_slash,   // TOK_SLASH: '/' or "per"
+  kind_bar,     // TOK_BAR
+  kind_power,   // TOK_POWER: '^' or "**"
+  kind_end,     // TOK_EOL
+};
+
+struct token {
+  tokenkind kind;
+  int end;         // the lexer's position after it
+  int start;       // kind_unit: where the name begins
+  int namelength;  // kind_unit: bytes of the name, without an exponent digit
+  int count;       // kind_unit: times the name stands (m2 is m m)
+  double number;   // kind_number: its value
+};
+
+bool isterm(tokenkind k) { return k == kind_number || k == kind_unit; }
+
+// Whether a token of kind k may follow one of kind prev (kind_end standing
+// for the start of the text as prev): the whole language of simple
+// expressions, in which every rule's operands are terms, '|' joins numbers
+// only, and a term may follow a term (their product).
+bool mayfollow(int prev, tokenkind k)
+{
+  switch (prev) {
+  case kind_number:
+    return true;
+  case kind_unit:
+    return k != kind_bar;
+  case kind_bar:
+    return k == kind_number;
+  default:  // the start, '^' and the binary operators
+    return isterm(k);
+  }
+}
+
+// Classifies the name run of n bytes at s as the lexer would, for a unit
+// name only: 1 with its length and count set, 0 for a keyword, a built-in,
+// a logarithm, the bound parameter, a nonlinear function, or a run that is
+// no name; "per" gives kind_slash.
+int scanname(const char *s, size_t n, token *t)
+{
+  if (n >= shortname || runis(s, n, "sqrt") || runis(s, n, "cuberoot"))
+    return 0;
+  if (runis(s, n, "per")) {
+    t->kind = kind_slash;
+    return 1;
+  }
+  char buffer[shortname];
+  memcpy(buffer, s, n);
+  buffer[n] = '\0';
+  if (findbuiltin(buffer) || logbase(s, n) ||
+      (boundparameter && strcmp(boundparameter, buffer) == 0) ||
+      findfunction(buffer))
+    return 0;
+  size_t namelength;
+  t->count = namepower(s, n, &namelength);
+  if (t->count == 0)
+    return 0;
+  t->kind = kind_unit;
+  t->namelength = static_cast<int>(namelength);
+  return 1;
+}
+
+// Reads text into tokens, ending with kind_end, as yylex would cut it.
+// Returns the count, or 0 when the text is not a simple expression. Reads
+// the function table, the parameter binding and nothing else; changes
+// nothing (errno included: only the exact decimal conversion is tried).
+int scan(const char *text, token *tokens, int *records)
+{
+  int position = 0;
+  int prev = kind_end;
+  *records = 0;
+  for (int n = 0; n < maxtokens; n++) {
+    while (text[position] == ' ')
+      position++;
+    const char *s = text + position;
+    token &t = tokens[n];
+    switch (*s) {
+    case '\0':
+      t.kind = kind_end;
+      break;
+    case '*':
+      t.kind = s[1] == '*' ? kind_power : kind_star;
+      position += s[1] == '*' ? 2 : 1;
+      break;
+    case '/':
+      t.kind = kind_slash;
+      position++;
+      break;
+    case '|':
+      t.kind = kind_bar;
+      position++;
+      break;
+    case '^':
+      t.kind = kind_power;
+      position++;
+      break;
+    case '-':
+    case '+':
+    case '(':
+    case ')':
+    case '~':
+      return 0;
+    default:
+      if (isin(*s, numberchars)) {
+        // Only what the lexer converts without strtod: the others (hex,
+        // overflow, a bare '.') are the grammar's to read and report.
+        const char *end;
+        if (!plaindecimal(s, &t.number, &end) || isin(*end, numberchars))
+          return 0;
+        t.kind = kind_number;
+        position = static_cast<int>(end - text);
+        break;
+      }
+      size_t len = 0;
+      while (!endsname.ends[static_cast<unsigned char>(s[len])])
+        len++;
+      // Not a name: a byte the lexer skips, the previous result, a run
+      // ending in a byte that cannot end a name.
+      if (len == 0 || s[0] == '_' || s[len - 1] == '.' || s[len - 1] == ',' ||
+          s[len - 1] == '_' || !scanname(s, len, &t))
+        return 0;
+      t.start = position;
+      position += static_cast<int>(len);
+      break;
+    }
+    t.end = position;
+    if (!mayfollow(prev, t.kind))
+      return 0;
+    if (t.kind == kind_unit || (t.kind == kind_number && prev != kind_bar))
+      ++*records;
+    if (t.kind == kind_end)
+      return n + 1;
+    prev = t.kind;
+  }
+  return 0;
+}
+
+struct descent {
+  parsestate *state;
+  const token *tokens;
+  int next;             // index of the token read last (the look-ahead)
+  unitproduct *record;  // the look-ahead's record while it is a unit name
+  int tightstar;        // 1: '*' binds tighter than '/' (oldstar)
+};
+
+// Reads the next token as yylex would: its record made, its counters
+// raised, the position moved past it.
+void readtoken(descent *d)
+{
+  const token &t = d->tokens[++d->next];
+  d->state->position = t.kind == kind_end ? -1 : t.end;
+  if (t.kind == kind_number) {
+    errno = 0;
+  } else if (t.kind == kind_star) {
+    parsemodereads++;
+  } else if (t.kind == kind_unit) {
+    // The scan counted the records; the caller checked the pool has them.
+    d->record =
+        newnamerecord(d->state->text + t.start,
+                      static_cast<size_t>(t.namelength), t.count, nullptr);
+  }
+}
+
+const token &lookahead(const descent *d) { return d->tokens[d->next]; }
+
+// The end of a rule that combined right into left, as the grammar's
+// actions end: right released, left too on failure, the status kept.
+int finish(descent *d, int status, unitproduct *left, unitproduct *right)
+{
+  freeunit(right);
+  if (status) {
+    freeunit(left);
+    d->state->errorcode = status;
+  }
+  return status;
+}
+
+// A unit name, or numbers joined by '|' (a quotient of doubles, left to
+// right); null on failure, with the status set.
+unitproduct *primary(descent *d)
+{
+  if (lookahead(d).kind == kind_unit) {
+    unitproduct *u = d->record;
+    d->record = nullptr;
+    readtoken(d);
+    return u;
+  }
+  double x = lookahead(d).number;
+  readtoken(d);
+  while (lookahead(d).kind == kind_bar) {
+    readtoken(d);
+    double divisor = lookahead(d).number;
+    readtoken(d);
+    x = x / divisor;
+  }
+  unitproduct *u = getnewunit();
+  if (!u) {
+    d->state->errorcode = status_parser_memory;
+    return nullptr;
+  }
+  u->factor = x;
+  return u;
+}
+
+// a ^ b ^ c is a ^ (b ^ c).
+unitproduct *power(descent *d)
+{
+  unitproduct *left = primary(d);
+  if (!left || lookahead(d).kind != kind_power)
+    return left;
+  readtoken(d);
+  unitproduct *right = power(d);
+  if (!right) {
+    freeunit(left);
+    return nullptr;
+  }
+  return finish(d, unitpow(left, right), left, right) ? nullptr : left;
+}
+
+// The implicit product: a b c is a (b c).
+unitproduct *product(descent *d)
+{
+  unitproduct *left = power(d);
+  if (!left || !isterm(lookahead(d).kind))
+    return left;
+  unitproduct *right = product(d);
+  if (!right) {
+    freeunit(left);
+    return nullptr;
+  }
+  return finish(d, unitmul(left, right), left, right) ? nullptr : left;
+}
+
+// The level at which a binary operator binds, 0 for any other token.
+int binding(const descent *d, tokenkind k)
+{
+  if (k == kind_slash)
+    return 1;
+  if (k == kind_star)
+    return d->tightstar ? 2 : 1;
+  return 0;
+}
+
+// Products joined by '*' and '/', each level left to right, binding at
+// least at level least.
+unitproduct *expression(descent *d, int least)
+{
+  unitproduct *left = product(d);
+  if (!left)
+    return nullptr;
+  for (;;) {
+    tokenkind op = lookahead(d).kind;
+    int level = binding(d, op);
+    if (level < least || level == 0)
+      return left;
+    readtoken(d);
+    unitproduct *right = expression(d, level + 1);
+    if (!right) {
+      freeunit(left);
+      return nullptr;
+    }
+    int status = op == kind_slash ? unitdiv(left, right) : unitmul(left, right);
+    if (finish(d, status, left, right))
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+int parsesimple(parsestate *state, int *failed)
+{
+  token tokens[maxtokens];
+  int records;
+  if (!scan(state->text, tokens, &records))
+    return 0;
+  // Where the pool could run out the grammar parses instead, so that its
+  // message and stop position are the grammar's own.
+  if (poolcount + records > maxpoolrecords)
+    return 0;
+  descent d = {state, tokens, -1, nullptr, settings.oldstar ? 1 : 0};
+  readtoken(&d);
+  unitproduct *u = expression(&d, 1);
+  if (!u) {
+    freeunit(d.record);  // a name read as the look-ahead and not used
+    *failed = 1;
+    return 1;
+  }
+  state->result = u;
+  *failed = 0;
+  return 1;
+}

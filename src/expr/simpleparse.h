@@ -1,0 +1,20 @@
+// A parser of the common simple expressions (numbers, unit names, their
+// products, '*', '/', '|' and '^'), which the grammar would otherwise parse
+// at several times the cost: most definitions and typed lines are of this
+// form. Internal to src/expr. Owns simpleparseactive.
+#pragma once
+
+struct parsestate;
+
+// 1 (the default) while parseexpr tries parsesimple before the grammar;
+// tests set 0 to compare the two.
+extern int simpleparseactive;
+
+// Parses state->text as yyparse would, when the text is a simple
+// expression: the same tokens read in the same order, the same operations
+// on the same pool records in the same order, so the result (factor bit for
+// bit, names and their slots), the status, the stop position, errno, the
+// pool counts and the lexer's counters are what yyparse leaves. Returns 1
+// with *failed set as yyparse's result would be, or 0, having read nothing
+// and changed nothing, for any other text (the grammar then parses it).
+int parsesimple(parsestate *state, int *failed);
