@@ -143,6 +143,20 @@ void duplicateunit(unitproduct *dest, const unitproduct *src)
   copyproduct(dest->denominator, src->denominator);
 }
 
+void moveunit(unitproduct *dest, unitproduct *src)
+{
+  dest->factor = src->factor;
+  int i = 0;
+  for (; src->numerator[i]; i++)
+    dest->numerator[i] = src->numerator[i];
+  dest->numerator[i] = nullptr;
+  for (i = 0; src->denominator[i]; i++)
+    dest->denominator[i] = src->denominator[i];
+  dest->denominator[i] = nullptr;
+  src->numerator[0] = nullptr;
+  src->denominator[0] = nullptr;
+}
+
 // The cursor carries over from one name to the next, so each free slot of
 // dest is visited once: the move is linear in the two lengths.
 int appendnames(char **dest, char **src)
@@ -488,8 +502,16 @@ int comparelists(char *const *a, char *const *b, ignorepredicate ignore)
 {
   for (;;) {
     const char *x = *a, *y = *b;
-    if (!x && !y)
-      return 0;
+    if (x == y) {
+      // The same name in both lists (stable names are one pointer), or
+      // the end of both: whether ignored or not, it leaves the answer as
+      // it is, and the predicate need not be asked.
+      if (!x)
+        return 0;
+      a++;
+      b++;
+      continue;
+    }
     int ix = x && (x == nullname || (ignore && ignore(x)));
     int iy = y && (y == nullname || (ignore && ignore(y)));
     if (!x) {
@@ -505,7 +527,7 @@ int comparelists(char *const *a, char *const *b, ignorepredicate ignore)
     } else if (iy) {
       b++;
     } else {
-      if (x != y && strcmp(x, y) != 0)  // a stable name is one pointer
+      if (strcmp(x, y) != 0)
         return 1;
       a++;
       b++;

@@ -49,6 +49,10 @@ struct localunit {
 };
 void copyproduct(char **dest, char *const *src);  // fresh copies
 void duplicateunit(unitproduct *dest, const unitproduct *src);
+// What duplicateunit and then releasenames of src leave, without a copy:
+// dest takes src's factor and its names as they stand (nullname slots
+// too); src keeps its factor, its lists empty. dest holds no names before.
+void moveunit(unitproduct *dest, unitproduct *src);
 int appendnames(char **dest, char **src);  // moves names; status
 // Places the names of src as appendnames would, but leaves src as it is:
 // for names that dest may share (stable names). Status.

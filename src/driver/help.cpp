@@ -125,6 +125,18 @@ bool iscommandword(const char *text, const char *word, std::string *rest)
 
 int ishelpcommand(char *input, unitproduct *have)
 {
+  // Asked of every line typed, which almost never is a command: the first
+  // byte rules out all the others.
+  switch (input[0]) {
+  case '?':
+  case 'q':
+  case 'e':
+  case 's':
+  case 'h':
+    break;
+  default:
+    return 0;
+  }
   std::string rest;
   if (have && !strcmp(input, "?")) {
     tryallunits(have, nullptr);

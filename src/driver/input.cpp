@@ -22,6 +22,8 @@
 #include "support/status.h"
 #include "support/support.h"
 
+int bufferedlines = 1;
+
 namespace {
 
 // Drops the rest of a logical line of standard input: up to a line end
@@ -71,6 +73,112 @@ int readwholeline(inputline *line)
     len += more;
   }
   return 1;
+}
+
+// What takebufferedline does with each byte: most bytes of a typed line
+// are printable ASCII and are copied as they are.
+enum : unsigned char {
+  byte_plain,    // printable ASCII other than '#'
+  byte_control,  // codes 1 to 31 other than CR and LF, and 127: a blank
+  byte_hash,     // '#', where a comment begins
+  byte_high,     // 0x80 and above: the general cleaning must follow
+  byte_end,      // the line end
+  byte_refuse,   // NUL and CR: the general reader's cases
+};
+struct bytekinds {
+  unsigned char kind[256] = {};
+  constexpr bytekinds()
+  {
+    for (int c = 1; c < 32; c++)
+      kind[c] = byte_control;
+    kind[127] = byte_control;
+    for (int c = 128; c < 256; c++)
+      kind[c] = byte_high;
+    kind[static_cast<unsigned char>('#')] = byte_hash;
+    kind[static_cast<unsigned char>('\n')] = byte_end;
+    kind[0] = byte_refuse;
+    kind[static_cast<unsigned char>('\r')] = byte_refuse;
+  }
+};
+constexpr bytekinds typedbytes;
+
+// The next physical line of standard input when the stream's buffer holds
+// all of it and it needs none of readwholeline's care: no NUL byte, no CR,
+// no backslash before its line end, short enough for line->buf as it is
+// (readwholeline would read it with one fgets and return it as it is).
+// The line is copied with its control characters, the line end included,
+// already blanks, and taken from the stream. Returns 1 then, and sets
+// *plain to its length when every byte is ASCII (finishplainline does the
+// rest, *hash the first '#' or null) or to 0 when the general cleaning
+// must follow; returns 0 and takes nothing when the line is not there
+// whole or needs the general reader.
+int takebufferedline(inputline *line, size_t *plain, char **hash)
+{
+  const char *start;
+  size_t avail = bufferedinput(stdin, &start);
+  if (avail == 0)
+    return 0;
+  if (!line->buf || line->capacity <= 0)
+    growbuffer(&line->buf, &line->capacity);
+  // fgets into capacity bytes reads at most capacity - 1 of them, the line
+  // end included.
+  size_t limit = static_cast<size_t>(line->capacity) - 1;
+  if (avail < limit)
+    limit = avail;
+  const unsigned char *in = reinterpret_cast<const unsigned char *>(start);
+  char *out = line->buf;
+  char *firsthash = nullptr;
+  bool high = false;
+  size_t i = 0;
+  for (;; i++) {
+    if (i == limit)
+      return 0;
+    unsigned char c = in[i];
+    unsigned char kind = typedbytes.kind[c];
+    if (kind == byte_plain) {
+      out[i] = static_cast<char>(c);
+      continue;
+    }
+    if (kind == byte_end)
+      break;
+    if (kind == byte_refuse)
+      return 0;
+    out[i] = kind == byte_control ? ' ' : static_cast<char>(c);
+    if (kind == byte_hash && !firsthash)
+      firsthash = out + i;
+    high |= kind == byte_high;
+  }
+  if (i > 0 && in[i - 1] == '\\')
+    return 0;
+  out[i] = ' ';
+  out[i + 1] = '\0';
+  skipbufferedinput(stdin, i + 1);
+  *plain = high ? 0 : i + 1;
+  *hash = firsthash;
+  return 1;
+}
+
+// The rest of the cleaning of a line of n bytes of printable ASCII and
+// blanks whose first '#' is at hash (or none): such a line is valid UTF-8
+// and has nothing to replace, so only the comment and the blanks around
+// the input are left.
+void finishplainline(inputline *line, size_t n, char *hash)
+{
+  char *buf = line->buf;
+  char *end = buf + n;
+  line->comment = nullptr;
+  if (hash) {
+    *hash = 0;
+    line->comment = hash + 1;
+    end = hash;
+  }
+  char *s = buf;
+  while (s < end && *s == ' ')
+    s++;
+  while (end > s && end[-1] == ' ')
+    *--end = 0;
+  line->input = s;
+  line->leadblanks = static_cast<int>(s - buf);
 }
 
 // The history file of the line editor: GORVA_HISTORY when it is set (set
@@ -145,7 +253,7 @@ void flushlog()
 
 }  // namespace
 
-void readinputline(inputline *line, const char *prompt)
+int nextinputline(inputline *line, const char *prompt)
 {
   if (lineediting() < 0)
     lineeditstart(historypath().c_str(), completionbreaks, completeinput,
@@ -153,28 +261,39 @@ void readinputline(inputline *line, const char *prompt)
   for (;;) {
     flushlog();
     int got;
+    size_t plain = 0;
+    char *plainhash = nullptr;
     if (lineediting() == 1) {
       got = readeditedline(line, prompt);
     } else {
-      fputs(prompt, stdout);
+      if (*prompt)
+        fputs(prompt, stdout);
       // Answers and the prompt go out before a read that may block, so a
       // program that waits for them gets them and a signal at the prompt
       // loses nothing; a line already buffered is read without a write.
       // With a log, every read flushes as the log does: a run that a
       // closed pipe ends then stops between two conversions, and the log
       // holds each answer whole.
-      if (startup.logfile || inputmaywait(stdin))
+      if (startup.logfile)
         fflush(stdout);
-      got = readwholeline(line);
+      // A line taken whole from the buffer is one for which inputmaywait
+      // says 0: it needs no flush.
+      got = bufferedlines ? takebufferedline(line, &plain, &plainhash) : 0;
+      if (!got) {
+        if (!startup.logfile && inputmaywait(stdin))
+          fflush(stdout);
+        got = readwholeline(line);
+      }
     }
-    if (!got) {
-      if (!settings.quiet)
-        putchar('\n');
-      exit(0);
-    }
+    if (!got)
+      return 0;
     if (got < 0) {
       printf("Error: line too long\n");
       continue;
+    }
+    if (plain) {
+      finishplainline(line, plain, plainhash);
+      return 1;
     }
     // Control characters (codes 1 to 31 and 127, tab and line end
     // included) become blanks, whatever the locale says of other bytes.
@@ -203,7 +322,16 @@ void readinputline(inputline *line, const char *prompt)
       s[--n] = 0;
     line->input = s;
     line->leadblanks = blanks;
-    return;
+    return 1;
+  }
+}
+
+void readinputline(inputline *line, const char *prompt)
+{
+  if (!nextinputline(line, prompt)) {
+    if (!settings.quiet)
+      putchar('\n');
+    exit(0);
   }
 }
 

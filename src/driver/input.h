@@ -1,5 +1,5 @@
 // The input line reader, the prompts, the log's closing and the handler of
-// the end signals (input.cpp). Owns no state; the prompts are in
+// the end signals (input.cpp). Owns bufferedlines; the prompts are in
 // driver/state.h.
 #pragma once
 
@@ -18,6 +18,14 @@ struct inputline {
 // UTF-8 check, replacechars, comment, blanks). Exits with status 0 at end of
 // input (after a line end unless quiet).
 void readinputline(inputline *line, const char *prompt);
+// The same, except that at end of input it writes nothing and returns 0
+// (1 with a line).
+int nextinputline(inputline *line, const char *prompt);
+
+// 1 for the run: a line that standard input's buffer holds whole and that
+// needs no joining or CR handling is taken straight from the buffer. Tests
+// set 0 to read every line through the general reader and compare.
+extern int bufferedlines;
 
 void setprompts(promptsrecord *p);
 void closelog();                 // atexit handler

@@ -147,9 +147,8 @@ void wantstage(inputline *have, inputline *want)
     releasenames(&wantunit);
 
     releasenames(&previousresult);
-    duplicateunit(&previousresult, &haveunit);
+    moveunit(&previousresult, &haveunit);
     previousresultset = 1;
-    releasenames(&haveunit);
     return;
   }
 }

@@ -388,7 +388,7 @@ bool isvaluechar(char c)
 void resetcommands() { savedtype = 0; }
 int issetting(char *input, const char *comment, promptsrecord *p)
 {
-  if (strncmp(input, "set", 3) != 0)
+  if (input[0] != 's' || strncmp(input, "set", 3) != 0)
     return 0;
   std::string text = input;
   if (comment) {

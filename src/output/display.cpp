@@ -44,6 +44,47 @@ void writenumber(double value)
 
 void printnumber(double value) { writenumber(value); }
 
+// The lines of one answer gathered for one write: a conversion is two
+// numbers and two line ends, which went out in four calls before.
+// Only short constant texts and numbers are added; a number whose text
+// does not fit formatnumber's 64 bytes is written as writenumber writes
+// it, after what was gathered.
+class answertext {
+ public:
+  void add(const char *s)
+  {
+    size_t n = strlen(s);
+    if (used + n + numberroom > sizeof text)
+      flush();
+    memcpy(text + used, s, n);
+    used += n;
+  }
+  void addnumber(double value)
+  {
+    if (used + numberroom > sizeof text)
+      flush();
+    int n = formatnumber(text + used, numberroom, value);
+    if (n >= 0 && static_cast<size_t>(n) < numberroom) {
+      used += static_cast<size_t>(n);
+    } else {
+      flush();
+      teeprintf(numformat.format, value);
+    }
+  }
+  // Writes what was gathered; cannot fail (the stream keeps its error).
+  void flush()
+  {
+    if (used)
+      teewrite(text, used);
+    used = 0;
+  }
+
+ private:
+  static constexpr size_t numberroom = 64;  // as writenumber's buffer
+  char text[4 * numberroom];
+  size_t used = 0;
+};
+
 // Appends the names of one list, a run of equal names as one name with the
 // run length as a power; nullname slots print nothing and end a run.
 void appendlist(char **buf, size_t *capacity, char *const *list,
@@ -219,38 +260,39 @@ int printconversion(const char *havestr, unitproduct *have, const char *wantstr,
                                                  : status_overflow));
     return 1;
   }
-  if (from == &inverse) {
-    if (settings.verbose > 0)
-      teeputchar('\t');
-    teeputs("reciprocal conversion\n");
-  }
-  if (settings.verbose == 2) {
-    teeprintf("\t%s%s%s = ", before, havestr, after);
-    printfactorunit(quotient, wantstr, 1);
-  } else if (settings.verbose == 1) {
-    teeputs("\t* ");
-    printnumber(quotient);
-  } else {
-    printnumber(quotient);
-  }
-  if (!settings.oneline && !zero) {
-    if (settings.verbose == 2) {
-      teeprintf("\n\t%s%s%s = (1 / ", before, havestr, after);
-      printnumber(inversequotient);
-      teeputchar(')');
-      if (hasplusminus(wantstr))
-        teeprintf(" (%s)", wantstr);
-      else if (beginsnumber(wantstr))
-        teeprintf(" * %s", wantstr);
-      else
-        teeprintf(" %s", wantstr);
-    } else if (settings.verbose == 1) {
-      teeputs("\n\t/ ");
-      printnumber(inversequotient);
-    } else {
-      teeputchar('\n');
-      printnumber(inversequotient);
+  // Verbose 0 and 1 (2 is the most): the numbers alone, or after '*' and
+  // '/'.
+  if (settings.verbose < 2) {
+    answertext out;
+    if (from == &inverse)
+      out.add(settings.verbose > 0 ? "\treciprocal conversion\n"
+                                   : "reciprocal conversion\n");
+    if (settings.verbose == 1)
+      out.add("\t* ");
+    out.addnumber(quotient);
+    if (!settings.oneline && !zero) {
+      out.add(settings.verbose == 1 ? "\n\t/ " : "\n");
+      out.addnumber(inversequotient);
     }
+    out.add("\n");
+    out.flush();
+    return 0;
+  }
+  // Verbose: the quantities are named beside the numbers.
+  if (from == &inverse)
+    teeputs("\treciprocal conversion\n");
+  teeprintf("\t%s%s%s = ", before, havestr, after);
+  printfactorunit(quotient, wantstr, 1);
+  if (!settings.oneline && !zero) {
+    teeprintf("\n\t%s%s%s = (1 / ", before, havestr, after);
+    printnumber(inversequotient);
+    teeputchar(')');
+    if (hasplusminus(wantstr))
+      teeprintf(" (%s)", wantstr);
+    else if (beginsnumber(wantstr))
+      teeprintf(" * %s", wantstr);
+    else
+      teeprintf(" %s", wantstr);
   }
   teeputchar('\n');
   return 0;

@@ -1,6 +1,7 @@
 // The console services the program asks of the platform: whether standard
 // output is a terminal (on Windows: a console) and how many rows it shows,
-// and whether reading the next input line could wait. Owns no state.
+// whether reading the next input line could wait, and a look at the bytes
+// an input stream has buffered. Owns no state.
 #pragma once
 
 #include <cstdio>
@@ -20,3 +21,13 @@ int reopenclosedstreams();
 // gets it before Gorva blocks, and a batch piped in costs one write per
 // buffer of input instead of one per line.
 int inputmaywait(FILE *in);
+
+// The bytes of in's buffer not yet read, at *start: what the next reads
+// return before the stream has to read again. 0 where the platform cannot
+// tell (the caller then reads through the stream as usual). The bytes stay
+// unread until skipbufferedinput takes them.
+size_t bufferedinput(FILE *in, const char **start);
+// Takes the first n bytes that bufferedinput showed as read, as n calls of
+// getc would; n is at most what it showed, and nothing else has read from
+// in since.
+void skipbufferedinput(FILE *in, size_t n);

@@ -51,6 +51,15 @@ void teeputs(const char *s)
   }
 }
 
+void teewrite(const char *s, size_t n)
+{
+  fwrite(s, 1, n, stdout);
+  if (startup.logfile) {
+    signalhold hold;
+    fwrite(s, 1, n, startup.logfile);
+  }
+}
+
 FILE *errorout()
 {
   fflush(stdout);

@@ -17,6 +17,10 @@ void logprintf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void teeputchar(char c);
 // A text (no line end added) to standard output, then to the log file.
 void teeputs(const char *s);
+// n bytes at s (no NUL among them) to standard output, then to the log
+// file: teeputs for a text whose length is known, one call for a whole
+// answer.
+void teewrite(const char *s, size_t n);
 
 // Standard error, once standard output has been flushed: whatever the
 // program wrote before a message then comes before it for a reader of both

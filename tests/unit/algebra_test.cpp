@@ -313,6 +313,66 @@ TEST_F(Algebra, ComparelistsPredicates)
   EXPECT_TRUE(skip_primitive("radian"));
 }
 
+// comparelists takes a name that stands at the same place in both lists
+// (one pointer) without asking the predicate: the answer must stay that of
+// comparing the two lists with nullname and the ignored names left out.
+TEST_F(Algebra, ComparelistsAgreesWithComparingTheFilteredLists)
+{
+  static char m[] = "m", s[] = "s", radian[] = "radian", kg[] = "kg";
+  static char m2[] = "m", radian2[] = "radian";  // equal texts, other pointers
+  char *pool[] = {m, s, radian, kg, m2, radian2, nullname};
+  auto ignoreradian = [](const char *name) {
+    return strcmp(name, "radian") == 0 ? 1 : 0;
+  };
+  ignorepredicate predicates[] = {skip_none, +ignoreradian};
+  auto filtered = [](char *const *list, ignorepredicate ignore) {
+    std::vector<std::string> out;
+    for (; *list; list++)
+      if (*list != nullname && !ignore(*list))
+        out.push_back(*list);
+    return out;
+  };
+  unsigned seed = 7;
+  auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int round = 0; round < 20000; round++) {
+    char *a[8], *b[8];
+    unsigned na = next(7), nb = next(7);
+    for (unsigned i = 0; i < na; i++)
+      a[i] = pool[next(7)];
+    for (unsigned i = 0; i < nb; i++)  // often the same name at the same place
+      b[i] = i < na && next(2) ? a[i] : pool[next(7)];
+    a[na] = nullptr;
+    b[nb] = nullptr;
+    for (ignorepredicate ignore : predicates) {
+      int expected = filtered(a, ignore) != filtered(b, ignore);
+      ASSERT_EQ(comparelists(a, b, ignore), expected) << "round " << round;
+    }
+  }
+}
+
+TEST_F(Algebra, MoveunitLeavesWhatACopyAndAReleaseLeave)
+{
+  record a(2.5, {"m", nullptr, "kg"}, {nullptr, "s"});
+  unitproduct copy, moved;
+  resetunit(&copy);
+  resetunit(&moved);
+  duplicateunit(&copy, &a.u);
+  moveunit(&moved, &a.u);
+  EXPECT_EQ(moved.factor, 2.5);
+  EXPECT_EQ(shape(moved), shape(copy));
+  EXPECT_EQ(countnullnames(moved.numerator), 1);
+  EXPECT_EQ(countnullnames(moved.denominator), 1);
+  EXPECT_EQ(length(moved.numerator), 3);
+  EXPECT_EQ(a.u.factor, 2.5);  // the source keeps its factor, as releasenames
+  EXPECT_EQ(a.u.numerator[0], nullptr);
+  EXPECT_EQ(a.u.denominator[0], nullptr);
+  releasenames(&copy);
+  releasenames(&moved);
+}
+
 TEST_F(Algebra, NormalizeSortsAndCancels)
 {
   record a(1, {"s", "m", "kg", "m"}, {"m", "s", "K"});

@@ -1,8 +1,11 @@
 // Layout details that the end-to-end cases cannot reach: products with
-// emptied slots, and every branch of printfactorunit. Uses the default
-// number format and resets the settings before each test.
+// emptied slots, every branch of printfactorunit, and a conversion's
+// answer gathered for one write (with a number too wide for it, and the
+// log's copy). Uses the default number format and resets the settings
+// before each test.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -99,6 +102,87 @@ TEST_F(Display, FactorUnitBranches)
     EXPECT_EQ(factorunit(r.value, r.unit, r.printnumber), r.expected)
         << r.value << " " << r.unit << " " << r.printnumber << r.showfactor;
   }
+}
+
+std::string conversion(double have, char *haveunit, double want, char *wantunit,
+                       bool reciprocal)
+{
+  unitproduct h = {}, w = {};
+  h.factor = have;
+  w.factor = want;
+  h.numerator[0] = haveunit;
+  if (reciprocal)
+    w.denominator[0] = wantunit;
+  else
+    w.numerator[0] = wantunit;
+  testing::internal::CaptureStdout();
+  printconversion("have", &h, "want", &w);
+  return testing::internal::GetCapturedStdout();
+}
+
+TEST_F(Display, ConversionLayouts)
+{
+  static char m[] = "m", s[] = "s";
+  struct row {
+    int verbose, oneline;
+    bool reciprocal;
+    const char *expected;
+  } rows[] = {
+      {0, 0, false, "4\n0.25\n"},
+      {0, 1, false, "4\n"},
+      {1, 0, false, "\t* 4\n\t/ 0.25\n"},
+      {1, 1, false, "\t* 4\n"},
+      {0, 0, true, "reciprocal conversion\n4\n0.25\n"},
+      {1, 0, true, "\treciprocal conversion\n\t* 4\n\t/ 0.25\n"},
+      {2, 0, false, "\thave = 4 want\n\thave = (1 / 0.25) want\n"},
+      {2, 0, true,
+       "\treciprocal conversion\n\t1 / have = 4 want\n"
+       "\t1 / have = (1 / 0.25) want\n"},
+  };
+  for (const row &r : rows) {
+    settings.verbose = r.verbose;
+    settings.oneline = r.oneline;
+    EXPECT_EQ(conversion(r.reciprocal ? 0.5 : 2, r.reciprocal ? s : m, 0.5,
+                         r.reciprocal ? s : m, r.reciprocal),
+              r.expected)
+        << r.verbose << r.oneline << r.reciprocal;
+  }
+  // Zero converts to 0 and has no reciprocal line.
+  settings.verbose = 1;
+  settings.oneline = 0;
+  EXPECT_EQ(conversion(0, m, 1, m, false), "\t* 0\n");
+}
+
+TEST_F(Display, AnswersWiderThanTheGatheringAndTheLogsCopy)
+{
+  // 80 places: each number is wider than the 64 bytes an answer keeps for
+  // one, so it goes out on its own, after what was gathered before it.
+  static char m[] = "m";
+  numformat.digits = 80;
+  numformat.formattype = 'f';
+  setnumformat();
+  char first[200], second[200];
+  snprintf(first, sizeof first, "%.80f", 1.0 / 3);
+  snprintf(second, sizeof second, "%.80f", 3.0);
+  FILE *log = tmpfile();
+  ASSERT_NE(log, nullptr);
+  startup.logfile = log;
+  for (int verbose : {0, 1}) {
+    settings.verbose = verbose;
+    std::string expected =
+        verbose ? std::string("\t* ") + first + "\n\t/ " + second + "\n"
+                : std::string(first) + "\n" + second + "\n";
+    rewind(log);
+    EXPECT_EQ(conversion(1, m, 3, m, false), expected);
+    fflush(log);
+    long n = ftell(log);
+    std::string logged(static_cast<size_t>(n), '\0');
+    rewind(log);
+    ASSERT_EQ(fread(&logged[0], 1, logged.size(), log), logged.size());
+    EXPECT_EQ(logged, expected);  // the log has the same answer
+  }
+  startup.logfile = nullptr;
+  fclose(log);
 }
 
 }  // namespace
