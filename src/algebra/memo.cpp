@@ -17,6 +17,9 @@
 #include "nonlinear/nonlinear.h"
 #include "support/support.h"
 
+unsigned long memoepoch = 1;
+unsigned long memogeneration = 0;
+
 #ifdef GORVA_NO_MEMO
 int memoactive = 0;
 #else
@@ -42,12 +45,19 @@ constexpr size_t maxkeybytes = 1024 * 1024;
 // mode fills well under 1 MiB.
 constexpr size_t maxstorebytes = 16 * 1024 * 1024;
 
-// An entry's block: the record, then its name pointers, then its name's
-// text. The names it points at are stable names (algebra/names.h), which
-// outlive the entry: the records that took them from it may still hold them.
-struct memoblock {
-  memoblock *next;  // the entry made before this one
-  memoentry entry;
+// Entries are carved from chunks of this many bytes (one larger entry gets
+// a chunk of its own): a malloc and a free for each of the thousands of
+// steps that a listing or check mode keeps cost more than the step's use.
+enum : size_t { memochunksize = 64 * 1024 };
+
+// A chunk of entries. Each entry is the record, then its name pointers,
+// then its name's text. The names it points at are stable names
+// (algebra/names.h), which outlive the entry: the records that took them
+// from it may still hold them.
+struct memochunk {
+  memochunk *next;  // the chunk begun before this one
+  size_t used;      // bytes carved after this header
+  size_t size;      // bytes after this header
 };
 
 static_assert(sizeof(stableinfo::entry) / sizeof(stableinfo::entry[0]) ==
@@ -66,24 +76,34 @@ enum { maxinputmemos = 4096 };
 // input is kept when it succeeds again. A collision only delays a text.
 enum { seensize = 4096 };
 unsigned seeninputs[seensize];
-unsigned long memoepoch = 1;       // raised by every dropmemos
-memoblock *memoblocks = nullptr;   // every entry, newest first
-int memocount = 0;                 // entries in memoblocks
-unsigned long memogeneration = 0;  // tablegeneration at filling
+memochunk *memochunks = nullptr;  // every chunk, newest first
+int memocount = 0;                // entries carved from memochunks
 
 memoentry *newmemo(const char *name, int nnames)
 {
   size_t namelen = strlen(name) + 1;
   nnames += 2;  // the terminators
-  size_t bytes = sizeof(memoblock) +
-                 static_cast<size_t>(nnames) * sizeof(char *) + namelen;
-  memoblock *b = static_cast<memoblock *>(allocmem(bytes, "(memovalue)"));
-  b->next = memoblocks;
-  memoblocks = b;
+  const size_t align = alignof(memoentry);
+  size_t bytes =
+      (sizeof(memoentry) + static_cast<size_t>(nnames) * sizeof(char *) +
+       namelen + align - 1) &
+      ~(align - 1);
+  memochunk *c = memochunks;
+  if (!c || c->size - c->used < bytes) {
+    size_t size = bytes > memochunksize ? bytes : memochunksize;
+    c = static_cast<memochunk *>(
+        allocmem(sizeof(memochunk) + size, "(memovalue)"));
+    c->next = memochunks;
+    c->used = 0;
+    c->size = size;
+    memochunks = c;
+  }
+  memoentry *e =
+      reinterpret_cast<memoentry *>(reinterpret_cast<char *>(c + 1) + c->used);
+  c->used += bytes;
   memocount++;
-  memoentry *e = &b->entry;
   memset(e, 0, sizeof *e);
-  e->numerator = reinterpret_cast<char **>(b + 1);
+  e->numerator = reinterpret_cast<char **>(e + 1);
   e->name = reinterpret_cast<char *>(e->numerator + nnames);
   memcpy(e->name, name, namelen);
   return e;
@@ -257,6 +277,13 @@ const memoentry *findmemo(const char *name, int mode)
   return e;
 }
 
+char *keyname(const char *s, size_t n)
+{
+  if (memousable() && stablestoresize() < maxkeybytes)
+    return stablename(s, n);
+  return findstablename(s, n);
+}
+
 void memoprimitive(const char *name)
 {
   if (!makeroom(name))
@@ -289,10 +316,10 @@ void dropmemos()
     index.clear();
   inputcount = 0;
   memset(seeninputs, 0, sizeof seeninputs);
-  while (memoblocks) {
-    memoblock *b = memoblocks;
-    memoblocks = b->next;
-    free(b);
+  while (memochunks) {
+    memochunk *c = memochunks;
+    memochunks = c->next;
+    free(c);
   }
   memocount = 0;
   memoepoch++;

@@ -6,13 +6,18 @@
 // parameter binding.
 #pragma once
 
+#include <cstddef>
+
+#include "algebra/names.h"
 #include "algebra/unitproduct.h"
+#include "database/tables.h"
 
 // One remembered step. Only successes are kept: a name that is unknown or
 // whose definition fails to parse is looked up and parsed every time, so
-// its error is reported every time. An entry owns its block, which holds
-// the record, its name and its two lists; the names in the lists are
-// stable names (algebra/names.h), which outlive it. dropmemos frees it.
+// its error is reported every time. An entry lies in one block with its
+// name and its two lists, carved from the memo's chunks; the names in the
+// lists are stable names (algebra/names.h), which outlive it. dropmemos
+// frees the chunks.
 struct memoentry {
   char *name;          // the name as reduction met it (plural, prefixed, ...)
   int primitive;       // 1: the name is primitive; nothing below is set
@@ -40,6 +45,25 @@ int memousable();
 // first when the tables have changed since the memo was filled.
 const memoentry *findmemo(const char *name, int mode);
 
+// Raised by every dropmemos, which empties every stable name's links; and
+// the tables' generation (tablegeneration) the entries were made in.
+// Written only by memo.cpp; read by findmemostep.
+extern unsigned long memoepoch;
+extern unsigned long memogeneration;
+
+// findmemo for the steps of one reduction pass, whose caller has found
+// memousable() true at the start of the pass (nothing in a pass changes
+// it): a stable name linked to its entry in this epoch answers inline,
+// anything else asks findmemo. Inline: reduction asks it for every name.
+inline const memoentry *findmemostep(const char *name, int mode)
+{
+  if (memogeneration == tablegeneration)
+    if (const stableinfo *l = stablerecord(name))
+      if (l->epoch == memoepoch && l->entry[mode])
+        return l->entry[mode];
+  return findmemo(name, mode);
+}
+
 // Remember that name is primitive (in every parse mode), or that parsing
 // its definition gave value after holding at most poolneed parser records
 // (in the current mode, or in every mode when allmodes is 1: the parse read
@@ -49,6 +73,14 @@ const memoentry *findmemo(const char *name, int mode);
 void memoprimitive(const char *name);
 void memovalue(const char *name, const unitproduct *value, int poolneed,
                int allmodes);
+
+// The stable text (algebra/names.h) for a name of n bytes at s that the
+// lexer reads: made now while the memo is usable and the store is below
+// the size up to which the names steps start from become stable anyway
+// (a step kept for the name would make it so), so that neither the token
+// nor the step needs a copy of its own; past that size only a text the
+// store has already, else null (the lexer then copies the name).
+char *keyname(const char *s, size_t n);
 
 // The memo of whole inputs: a typed or command-line expression whose parse
 // and reduction succeeded, with the quantity they left (nullname slots and

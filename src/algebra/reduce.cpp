@@ -180,6 +180,7 @@ int reduceproduct(unitproduct *u, int list)
   int result = reduce_nothing;
   int steps = 0;
   int mode = parsemode();
+  int usable = memousable();
   for (char **slot = names; *slot; slot++) {
     while (**slot) {
       if (++steps > maxreducesteps)
@@ -187,7 +188,7 @@ int reduceproduct(unitproduct *u, int list)
       if (!countwork())
         return reduce_error;  // normalizeunit turns it into status_work_limit
       char *name = *slot;
-      const memoentry *m = findmemo(name, mode);
+      const memoentry *m = usable ? findmemostep(name, mode) : nullptr;
       if (m && !m->primitive && poolcount + m->poolneed > maxpoolrecords)
         m = nullptr;  // the parse would run out of records: let it fail
       if (m) {

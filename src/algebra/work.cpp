@@ -23,14 +23,6 @@ int endwork(int status)
   return workspent ? status_work_limit : status;
 }
 
-bool countwork()
-{
-  if (workspent || ++workdone <= maxevaluationwork)
-    return !workspent;
-  workspent = 1;
-  return false;
-}
-
 void resetwork()
 {
   workdone = 0;

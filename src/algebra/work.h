@@ -22,6 +22,13 @@ void beginwork();
 // budget ran out anywhere inside, whatever failure that caused further up.
 int endwork(int status);
 // Counts one step; false once the budget is spent (the caller fails).
-bool countwork();
+// Inline: every name that reduction meets counts one.
+inline bool countwork()
+{
+  if (workspent || ++workdone <= maxevaluationwork)
+    return !workspent;
+  workspent = 1;
+  return false;
+}
 // Forgets an evaluation left open (a test or fuzz input ended by exit).
 void resetwork();

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "algebra/memo.h"
 #include "algebra/names.h"
 #include "database/tables.h"
 #include "expr/builtins.h"
@@ -166,9 +167,10 @@ unitproduct *newnamerecord(const char *run, size_t namelength, int count,
     free(name);
     return nullptr;
   }
-  // A name the reduction memo has met is taken as its stable text, shared
-  // instead of copied (algebra/names.h); any other gets a copy of its own.
-  char *stable = findstablename(run, namelength);
+  // A name is taken as its stable text where the memo has one or makes one
+  // (algebra/memo.h), shared instead of copied; any other gets a copy of
+  // its own.
+  char *stable = keyname(run, namelength);
   if (stable) {
     free(name);
     name = stable;
