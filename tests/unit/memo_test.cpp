@@ -161,9 +161,10 @@ TEST_F(Memo, StepsFromTheMemoShareStableNames)
     ASSERT_EQ(parseexpr(&w, "twice", nullptr, nullptr), status_ok);
     ASSERT_EQ(normalizeunit(&w), status_ok);
     EXPECT_EQ(shape(w), "m");
-    // The first reduction parsed the definitions; the second took every
-    // step from the memo, so its name is the stable one.
-    EXPECT_EQ(isstablename(w.numerator[0]), pass == 1 && memoed) << pass;
+    // The first reduction parsed the definitions, whose names the lexer
+    // took as stable texts (the memo keeps them so anyway); the second
+    // took every step from the memo. Without the memo they are copies.
+    EXPECT_EQ(isstablename(w.numerator[0]), memoed) << pass;
     releasenames(&w);
   }
 }
