@@ -10,6 +10,7 @@
 #endif
 
 #include "database/readunits.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -53,11 +54,13 @@ bool linesource::fill()
     data_ = static_cast<char *>(reallocmem(data_, grown, "(readunits)"));
     capacity_ = grown;
   }
-  size_t got = fread(data_ + end_, 1, capacity_ - overread - end_, file_);
+  size_t want = capacity_ - overread - end_;
+  size_t got = readfd(fd_, data_ + end_, want);
   end_ += got;
   memset(data_ + end_, 0, overread);
-  if (got == 0)
-    eof_ = true;
+  // readfd stops short only at the end of the file: no read is spent to
+  // learn it again.
+  eof_ = got < want;
   return got > 0;
 }
 

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -29,8 +28,8 @@ enum : size_t { binaryprobe = 4096 };
 // last byte is dropped.
 class linesource {
  public:
-  explicit linesource(FILE *file)
-      : file_(file),
+  explicit linesource(int fd)
+      : fd_(fd),
         data_(static_cast<char *>(allocmem(blocksize, "(readunits)"))),
         capacity_(blocksize)
   {
@@ -68,7 +67,7 @@ class linesource {
   // 16 KiB: every page of buffer touched costs about as much as the
   // read calls a smaller block adds.
   enum : size_t { blocksize = 16 * 1024 };
-  FILE *file_;
+  int fd_;  // read with readfd (platform/files.h); the caller closes it
   char *data_;
   size_t capacity_;  // bytes of data_
   size_t line_ = 0;  // start of the logical line being assembled

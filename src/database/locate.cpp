@@ -31,12 +31,12 @@ void printerrnotext() { fprintf(stderr, "%s\n", fileerrortext(errno)); }
 
 // 1 when path opens as a readable file (opened and closed again). errno
 // tells why when it does not.
-int canopen(const char *path, const char *mode)
+int canopen(const char *path, const char *)
 {
-  FILE *f = openunlessdir(path, mode);
-  if (!f)
+  int fd = openreadfd(path, 0);  // the open of openunlessdir, without a stream
+  if (fd < 0)
     return 0;
-  fclose(f);
+  closefd(fd);
   return 1;
 }
 

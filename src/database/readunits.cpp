@@ -736,15 +736,15 @@ int readunits(const char *path, FILE *errfile, int *unitcount, int *prefixcount,
 {
   if (depth == 0)
     includedfiles = 0;
-  FILE *file = openreadfile(path, allowpipe);
-  if (!file) {
+  int file = openreadfd(path, allowpipe);
+  if (file < 0) {
     fileerror(errfile, "Unable to read derar file '%s': %s\n", path,
               fileerrortext(errno));
     return status_cannot_open;
   }
   linesource lines(file);
   if (lines.startsbinary()) {
-    fclose(file);
+    closefd(file);
     fileerror(errfile,
               "Unable to read derar file '%s': not a definitions file (a NUL "
               "byte in its first %d bytes)\n",
@@ -812,7 +812,7 @@ int readunits(const char *path, FILE *errfile, int *unitcount, int *prefixcount,
     if (st == status_memory)
       break;
   }
-  fclose(file);
+  closefd(file);
   if (r.hidden > 0 && errfile)
     fileerror(errfile, "%d more faulty lines in '%s' not shown\n", r.hidden,
               path);

@@ -76,27 +76,52 @@ int openname(const char *path, int flags, int mode)
 }
 }  // namespace
 
-FILE *openreadfile(const char *path, int allowpipe)
+int openreadfd(const char *path, int allowpipe)
 {
   (void)allowpipe;  // a named pipe is no file name on Windows
   struct _stat64 st;
   if (statname(path, &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFDIR) {
     errno = EISDIR;
-    return nullptr;
+    return -1;
   }
   int fd = openname(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT, 0);
   if (fd < 0)
-    return nullptr;
+    return -1;
   if (_fstat64(fd, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) {
     _close(fd);
     errno = file_notregular;
-    return nullptr;
+    return -1;
   }
+  return fd;
+}
+
+FILE *openreadfile(const char *path, int allowpipe)
+{
+  int fd = openreadfd(path, allowpipe);
+  if (fd < 0)
+    return nullptr;
   FILE *f = _fdopen(fd, "rb");
   if (!f)
     _close(fd);
   return f;
 }
+
+size_t readfd(int fd, char *buf, size_t n)
+{
+  size_t got = 0;
+  while (got < n) {
+    size_t want = n - got;
+    if (want > 1u << 30)
+      want = 1u << 30;
+    int r = _read(fd, buf + got, static_cast<unsigned>(want));
+    if (r <= 0)
+      break;
+    got += static_cast<size_t>(r);
+  }
+  return got;
+}
+
+void closefd(int fd) { _close(fd); }
 
 FILE *openlogfile(const char *path)
 {
@@ -154,11 +179,11 @@ FILE *streamof(int fd, const char *mode)
 
 }  // namespace
 
-FILE *openreadfile(const char *path, int allowpipe)
+int openreadfd(const char *path, int allowpipe)
 {
   int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0)
-    return nullptr;
+    return -1;
   struct stat st;
   int error = 0;
   if (fstat(fd, &st) != 0)
@@ -170,10 +195,36 @@ FILE *openreadfile(const char *path, int allowpipe)
   if (error) {
     close(fd);
     errno = error;
-    return nullptr;
+    return -1;
   }
-  return streamof(fd, "r");
+  // A pipe is read with blocking reads; on a regular file O_NONBLOCK has
+  // no effect, so it costs no call to clear it.
+  if (S_ISFIFO(st.st_mode))
+    fcntl(fd, F_SETFL, O_RDONLY);
+  return fd;
 }
+
+FILE *openreadfile(const char *path, int allowpipe)
+{
+  int fd = openreadfd(path, allowpipe);
+  return fd < 0 ? nullptr : streamof(fd, "r");
+}
+
+size_t readfd(int fd, char *buf, size_t n)
+{
+  size_t got = 0;
+  while (got < n) {
+    ssize_t r = read(fd, buf + got, n - got);
+    if (r < 0 && errno == EINTR)
+      continue;
+    if (r <= 0)
+      break;
+    got += static_cast<size_t>(r);
+  }
+  return got;
+}
+
+void closefd(int fd) { close(fd); }
 
 FILE *openlogfile(const char *path)
 {

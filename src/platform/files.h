@@ -6,6 +6,7 @@
 // state; reads nothing process-wide.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 // errno values of our own beside the C library's, for the texts of
@@ -25,6 +26,17 @@ const char *fileerrortext(int error);
 // command line may be a process substitution), which is then read with
 // blocking reads. Null with errno set on failure.
 FILE *openreadfile(const char *path, int allowpipe);
+
+// The same open, checks and errno values as openreadfile, giving the file
+// descriptor itself (-1 on failure), for a reader that takes the file in
+// large blocks and needs no stream buffer of its own.
+int openreadfd(const char *path, int allowpipe);
+// Reads into buf until n bytes are read or the file ends,
+// taking a pipe's short reads and interrupted calls in its stride. The
+// count read: less than n only at the end of the file or on a read error,
+// which the reader treats alike.
+size_t readfd(int fd, char *buf, size_t n);
+void closefd(int fd);
 
 // Opens the log file for appending, creating it with mode 0666 less the
 // umask. A path whose last component is a symbolic link is followed only
