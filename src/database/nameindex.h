@@ -73,6 +73,24 @@ class nameindex {
   }
   void add(entry *e) { add(e, namehash(e->name)); }
 
+  // find() for a name that is to be added when absent, probing once for
+  // both: the entry, or null with *where set for insert(). Makes room for
+  // one more entry first, so that *where stays good until insert().
+  entry *findforadd(const char *name, unsigned hash, size_t *where)
+  {
+    if (4 * (count_ + 1) > 3 * size_)
+      grow();
+    *where = slot(name, hash);
+    return entries_[*where];
+  }
+  // Adds e, whose name findforadd did not find, at the slot it gave.
+  void insert(size_t where, entry *e, unsigned hash)
+  {
+    entries_[where] = e;
+    hashes_[where] = hash;
+    count_++;
+  }
+
   // Forgets every entry (the entries themselves are the caller's).
   void clear()
   {

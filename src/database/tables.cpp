@@ -6,6 +6,7 @@
 #include "database/tables.h"
 
 #include <cctype>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -142,39 +143,38 @@ bool isnumberbyte(char c)
 }
 
 // What tells the reserved names and command words apart from nearly all
-// others: a 256-bit filter over their first two bytes and length. A name
-// whose bit is clear is none of them; the few others are compared.
-unsigned reservedkey(const char *name, size_t len)
-{
-  unsigned char first = static_cast<unsigned char>(name[0]);
-  unsigned char second = first ? static_cast<unsigned char>(name[1]) : 0;
-  return (first * 7u + second * 3u + static_cast<unsigned>(len) * 5u) & 255u;
-}
+// others: a 4096-bit filter over their hashes (namehash). A name whose bit
+// is clear is none of them; the few others are compared. (A filter over
+// the first two bytes and the length let one unit name in ten through.)
+unsigned reservedkey(unsigned hash) { return (hash * 2654435769u) >> 20; }
 
 struct namefilter {
-  bool present[256] = {};
+  unsigned char present[4096 / 8] = {};
 };
 
 namefilter buildfilter()
 {
   namefilter f;
   for (const char *const *list : {reservedfunctions, commandwords})
-    for (int i = 0; list[i]; i++)
-      f.present[reservedkey(list[i], strlen(list[i]))] = true;
+    for (int i = 0; list[i]; i++) {
+      unsigned key = reservedkey(namehash(list[i]));
+      f.present[key / 8] |= static_cast<unsigned char>(1u << (key % 8));
+    }
   return f;
 }
 
 // Built before main from the two lists, which are constants.
 const namefilter reservedfilter = buildfilter();
 
-bool maybereserved(const char *name, size_t len)
+bool maybereserved(unsigned hash)
 {
-  return reservedfilter.present[reservedkey(name, len)];
+  unsigned key = reservedkey(hash);
+  return (reservedfilter.present[key / 8] >> (key % 8)) & 1;
 }
 
-// The unit name checks, given the name's length and its first invalid
-// byte (or null).
-int checkname(const char *name, const char *bad, size_t length, int line,
+// The unit name checks, given the name's hash (namehash) and its first
+// invalid byte (or null).
+int checkname(const char *name, const char *bad, unsigned hash, int line,
               const char *file, FILE *errfile);
 
 // One pass over a unit name gives all that newunit asks of it.
@@ -184,18 +184,34 @@ struct namescan {
   unsigned hash;    // namehash
 };
 
-namescan scanname(const char *name)
+namescan scanname(const char *name, size_t length)
 {
+  // Four bytes a step: h*31^4 + v0*31^3 + v1*31^2 + v2*31 + v3 is, modulo
+  // 2^32, the value of four steps of namehashstep, with a shorter chain of
+  // multiplications.
+  auto v = [&](size_t i) {
+    return static_cast<unsigned>(
+        static_cast<int>(static_cast<signed char>(name[i])));
+  };
+  auto bad = [&](size_t i) {
+    return static_cast<unsigned>(
+        invalidinname.bad[static_cast<unsigned char>(name[i])]);
+  };
   unsigned hash = 0;
-  bool anybad = false;
-  const char *p = name;
-  for (; *p; p++) {
-    anybad |= invalidinname.bad[static_cast<unsigned char>(*p)];
-    hash = namehashstep(hash, *p);
+  unsigned anybad = 0;
+  size_t i = 0;
+  for (; i + 4 <= length; i += 4) {
+    hash = hash * 923521u + v(i) * 29791u + v(i + 1) * 961u + v(i + 2) * 31u +
+           v(i + 3);
+    anybad |= bad(i) | bad(i + 1) | bad(i + 2) | bad(i + 3);
   }
-  namescan n{static_cast<size_t>(p - name), nullptr, hash};
+  for (; i < length; i++) {
+    hash = namehashstep(hash, name[i]);
+    anybad |= bad(i);
+  }
+  namescan n{length, nullptr, hash};
   if (anybad)
-    for (p = name; !n.bad; p++)
+    for (const char *p = name; !n.bad; p++)
       if (invalidinname.bad[static_cast<unsigned char>(*p)])
         n.bad = p;
   return n;
@@ -224,16 +240,17 @@ aliasentry *findalias(const char *name) { return aliasindex.find(name); }
 int checkunitname(const char *name, int line, const char *file, FILE *errfile)
 {
   const char *bad = nullptr;
-  const char *end = name;
-  for (; *end; end++)
-    if (!bad && invalidinname.bad[static_cast<unsigned char>(*end)])
-      bad = end;
-  return checkname(name, bad, static_cast<size_t>(end - name), line, file,
-                   errfile);
+  unsigned hash = 0;
+  for (const char *p = name; *p; p++) {
+    if (!bad && invalidinname.bad[static_cast<unsigned char>(*p)])
+      bad = p;
+    hash = namehashstep(hash, *p);
+  }
+  return checkname(name, bad, hash, line, file, errfile);
 }
 
 namespace {
-int checkname(const char *name, const char *bad, size_t length, int line,
+int checkname(const char *name, const char *bad, unsigned hash, int line,
               const char *file, FILE *errfile)
 {
   if (bad) {
@@ -252,7 +269,7 @@ int checkname(const char *name, const char *bad, size_t length, int line,
   }
   // Every unit of a database passes through here: the filter settles
   // nearly all names at once, the first byte most of the rest.
-  if (!maybereserved(name, length))
+  if (!maybereserved(hash))
     return 0;
   for (int i = 0; reservedfunctions[i]; i++)
     if (*name == *reservedfunctions[i] &&
@@ -278,9 +295,16 @@ int checkname(const char *name, const char *bad, size_t length, int line,
 int newunit(const char *name, const char *definition, int *count, int line,
             char *file, FILE *errfile, int redefine, int underscore)
 {
+  return newunit(name, strlen(name), definition, strlen(definition), count,
+                 line, file, errfile, redefine, underscore);
+}
+
+int newunit(const char *name, size_t len, const char *definition, size_t dlen,
+            int *count, int line, char *file, FILE *errfile, int redefine,
+            int underscore)
+{
   tablegeneration++;
-  namescan scan = scanname(name);
-  size_t len = scan.length;
+  namescan scan = scanname(name, len);
   if ((name[0] == '_' && !underscore) || (len && name[len - 1] == '_')) {
     fileerror(errfile,
               "unit '%s' on line %d of '%s' ignored.  It starts or ends "
@@ -303,12 +327,13 @@ int newunit(const char *name, const char *definition, int *count, int line,
   }
   // Nearly every name passes all the checks; checkname says why one fails.
   bool plain =
-      !scan.bad && *name && !isnumberbyte(*name) && !maybereserved(name, len);
-  if (!plain && checkname(name, scan.bad, len, line, file, errfile))
+      !scan.bad && *name && !isnumberbyte(*name) && !maybereserved(scan.hash);
+  if (!plain && checkname(name, scan.bad, scan.hash, line, file, errfile))
     return status_file_errors;
 
   unsigned hash = scan.hash;
-  unitentry *u = unitindex.find(name, hash);
+  size_t slot;
+  unitentry *u = unitindex.findforadd(name, hash, &slot);
   if (u) {
     if (settings.checkmode && errfile && !redefine)
       fileerror(errfile,
@@ -321,16 +346,15 @@ int newunit(const char *name, const char *definition, int *count, int line,
     // The entry, its name and its first definition in one block: one
     // allocation for every unit that start-up reads. A later definition
     // gets a block of its own (freedefinition tells the two apart).
-    size_t dlen = strlen(definition);
-    u = static_cast<unitentry *>(allocentry(sizeof *u + len + 1 + dlen + 1));
-    u->name = reinterpret_cast<char *>(u + 1);
+    u = static_cast<unitentry *>(
+        allocentry(offsetof(unitentry, name) + len + 1 + dlen + 1));
     memcpy(u->name, name, len + 1);
     u->definition = u->name + len + 1;
     memcpy(u->definition, definition, dlen + 1);
     unsigned h = hash % unithashsize;
     u->next = unittable[h];
     unittable[h] = u;
-    unitindex.add(u, hash);
+    unitindex.insert(slot, u, hash);
     if (count)
       (*count)++;
   }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 
 #include "database/functions.h"
@@ -21,12 +22,15 @@ void vfileerror(FILE *errfile, const char *format, va_list args);
 // entry of one file and never freed. Entries are never removed while the
 // program runs (a redefinition reuses its entry); only resettables frees them.
 
+// A unit's name is part of its entry's block (the first definition
+// follows it there): start-up creates thousands of entries, and every byte
+// of them is memory touched for the first time.
 struct unitentry {
-  char *name;        // as written in the definition line
   char *definition;  // trimmed; "!" or "!dimensionless" for a primitive
-  int line;          // line in its file; 0 for an interactive variable
   char *file;        // shared file name, or null for a variable
   unitentry *next;   // next in the bucket
+  int line;          // line in its file; 0 for an interactive variable
+  char name[];       // as written in the definition line, terminated
 };
 
 struct prefixentry {
@@ -76,6 +80,11 @@ aliasentry *findalias(const char *name);
 int checkunitname(const char *name, int line, const char *file, FILE *errfile);
 int newunit(const char *name, const char *definition, int *count, int line,
             char *file, FILE *errfile, int redefine, int underscore);
+// The same, given the lengths of the two texts (the reader knows them);
+// name[len] and definition[dlen] are their terminators.
+int newunit(const char *name, size_t len, const char *definition, size_t dlen,
+            int *count, int line, char *file, FILE *errfile, int redefine,
+            int underscore);
 int newprefix(char *name, const char *definition, int *count, int line,
               char *file, FILE *errfile, int redefine);
 int newalias(const char *name, const char *definition, int line, char *file,
