@@ -1,5 +1,5 @@
 // The line source of the definitions reader: a file read in large blocks
-// and cut into logical lines in place. Owns no process-wide state; each
+// and cut into logical lines in place. Owns plainlinesactive; each
 // linesource owns its buffer.
 #pragma once
 
@@ -13,6 +13,10 @@
 // keeps this many initialised bytes after what it has read, so that the
 // reader may scan a line 16 bytes at a time.
 enum : size_t { overread = 16 };
+
+// Whether linesource::nextplain takes the plain lines (1, for the run);
+// tests set 0 to compare the reader with every line taken by next().
+extern int plainlinesactive;
 
 // A NUL byte among a file's first bytes marks a binary file, not a
 // definitions file: it is refused whole instead of read line by line.
@@ -47,6 +51,16 @@ class linesource {
   // with toolong() true until the next call.
   char *next(int *linecount, size_t *length);
   bool toolong() const { return toolong_; }
+
+  // The next logical line when it is plain, or null, and then next() takes
+  // it. A plain line lies whole in the bytes read, does not start with '!',
+  // holds only printable ASCII up to its first '#' (without one, up to its
+  // line end), and ends in a LF that no backslash or CR precedes. It comes
+  // as next() and the reader's pass over each line would leave it, in one
+  // scan: terminated at its '#' or its line end (no '\n' kept), *length its
+  // bytes, one physical line counted. Most lines of a database are plain.
+  // Never reads from the file.
+  char *nextplain(int *linecount, size_t *length);
 
   // Whether the file's first binaryprobe bytes hold a NUL byte; reads the
   // first block. Only before the first next().

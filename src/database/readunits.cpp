@@ -191,25 +191,35 @@ char *wordend(char *s)
 #endif
 }
 
-// Whether s[0..n) holds c; s lies in a line of a line source (see
-// skipspaces).
-bool holds(const char *s, size_t n, char c)
+// Whether s[0..n) holds '[' (bit 1) and whether it holds '(' (bit 2); s
+// lies in a line of a line source (see skipspaces). Most names hold
+// neither: one test per 16 bytes settles them.
+unsigned brackets(const char *s, size_t n)
 {
+  unsigned found = 0;
 #if defined(__SSE2__)
-  const __m128i wanted = _mm_set1_epi8(c);
+  const __m128i square = _mm_set1_epi8('[');
+  const __m128i round = _mm_set1_epi8('(');
   for (size_t i = 0; i < n; i += 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-    unsigned found =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted)));
-    if (n - i < 16)
-      found &= (1u << (n - i)) - 1;
-    if (found)
-      return true;
+    __m128i sq = _mm_cmpeq_epi8(v, square);
+    __m128i ro = _mm_cmpeq_epi8(v, round);
+    unsigned keep = n - i < 16 ? (1u << (n - i)) - 1 : 0xFFFFu;
+    if (!(static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(sq, ro))) &
+          keep))
+      continue;
+    if (static_cast<unsigned>(_mm_movemask_epi8(sq)) & keep)
+      found |= 1;
+    if (static_cast<unsigned>(_mm_movemask_epi8(ro)) & keep)
+      found |= 2;
   }
-  return false;
 #else
-  return memchr(s, c, n) != nullptr;
+  if (memchr(s, '[', n))
+    found |= 1;
+  if (memchr(s, '(', n))
+    found |= 2;
 #endif
+  return found;
 }
 
 // One blank-delimited word of a line (blanks are spaces: control
@@ -554,8 +564,9 @@ int definitionline(reader &r, char *text, char *end)
 
   int st;
   size_t namelength = w.length - static_cast<size_t>(redefine);
-  bool bracket = holds(name, namelength, '[');
-  bool parenthesis = !bracket && holds(name, namelength, '(');
+  unsigned found = brackets(name, namelength);
+  bool bracket = found & 1;
+  bool parenthesis = !bracket && (found & 2);
   if (name[namelength - 1] == '-') {
     st = newprefix(name, definition, &r.prefixes, r.line, r.filename,
                    r.errors_to(), redefine);
@@ -568,8 +579,9 @@ int definitionline(reader &r, char *text, char *end)
     st = newfunction(name, definition, &r.functions, r.line, r.filename,
                      r.errors_to(), redefine);
   } else {
-    st = newunit(name, definition, &r.units, r.line, r.filename, r.errors_to(),
-                 redefine, 0);
+    st = newunit(name, namelength, definition,
+                 static_cast<size_t>(end - definition), &r.units, r.line,
+                 r.filename, r.errors_to(), redefine, 0);
   }
   if (st != status_ok)
     r.failed();
@@ -770,7 +782,17 @@ int readunits(const char *path, FILE *errfile, int *unitcount, int *prefixcount,
 
   int st = status_ok;
   size_t len;
-  while (char *buf = lines.next(&r.line, &len)) {
+  for (;;) {
+    if (char *text = lines.nextplain(&r.line, &len)) {
+      // Nothing to blank, no comment left, all ASCII: straight to the line.
+      st = definitionline(r, text, text + len);
+      if (st == status_memory)
+        break;
+      continue;
+    }
+    char *buf = lines.next(&r.line, &len);
+    if (!buf)
+      break;
     if (lines.toolong()) {
       r.fault("line too long on line %d of '%s'\n", r.line, path);
       continue;

@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "database/linesource.h"
 #include "database/readunits.h"
 #include "database/tables.h"
 #include "driver/state.h"
@@ -521,6 +522,176 @@ TEST_F(Reader, RandomBytes)
       EXPECT_EQ(st, status_cannot_open);
     else
       EXPECT_TRUE(st == status_ok || st == status_file_errors) << st;
+  }
+  free(startup.promptstart);
+  startup.promptstart = nullptr;
+}
+
+// Everything the tables hold, walked in the order of the listings, with
+// every field: what a read made of its files.
+std::string dumptables()
+{
+  std::string s;
+  char num[64];
+  auto text = [&](const char *t) {
+    s += t ? t : "(null)";
+    s += '|';
+  };
+  auto number = [&](long long n) {
+    s += std::to_string(n);
+    s += '|';
+  };
+  auto bound = [&](const double *x) {
+    if (!x)
+      return text(nullptr);
+    snprintf(num, sizeof num, "%a", *x);
+    text(num);
+  };
+  auto type = [&](const functype &t) {
+    text(t.param);
+    text(t.definition);
+    text(t.derar);
+    bound(t.domainmin);
+    bound(t.domainmax);
+    number(t.domainminopen);
+    number(t.domainmaxopen);
+  };
+  for (unitentry *bucket : unittable)
+    for (unitentry *u = bucket; u; u = u->next) {
+      s += "U ";
+      text(u->name);
+      text(u->definition);
+      number(u->line);
+      text(u->file);
+      s += '\n';
+    }
+  for (prefixentry *bucket : prefixtable)
+    for (prefixentry *p = bucket; p; p = p->next) {
+      s += "P ";
+      text(p->name);
+      text(p->definition);
+      number(p->line);
+      s += '\n';
+    }
+  for (funcentry *bucket : functable)
+    for (funcentry *f = bucket; f; f = f->next) {
+      s += "F ";
+      text(f->name);
+      type(f->forward);
+      type(f->inverse);
+      for (int i = 0; f->table && i < f->tablesize; i++) {
+        bound(&f->table[i].location);
+        bound(&f->table[i].value);
+      }
+      text(f->tableunit);
+      number(f->noerror);
+      number(f->line);
+      s += '\n';
+    }
+  for (aliasentry *a = aliaslist; a; a = a->next) {
+    s += "L ";
+    text(a->name);
+    text(a->definition);
+    number(a->line);
+    s += '\n';
+  }
+  return s;
+}
+
+TEST_F(Reader, PlainLinesReadAsEveryOtherLine)
+{
+  // The line source hands most lines to the reader through nextplain,
+  // which does in one scan what next() and the reader's pass over the line
+  // do. Each file here is read both ways, in and out of check mode (which
+  // reports redefinitions) and with UTF-8 on and off, and must leave the
+  // same tables, messages, counts and status: the bundled database, and
+  // random files of the pieces that steer either way, long enough to put
+  // every kind of line across a block edge.
+  logcapture log;
+  auto readboth = [&](const std::string &path) {
+    for (int mode = 0; mode < 4; mode++) {
+      settings.checkmode = mode & 1;
+      startup.utf8active = mode >> 1;
+      std::string seen[2];
+      for (int plain = 0; plain < 2; plain++) {
+        plainlinesactive = plain;
+        resettables();
+        resetenvvalues();  // the set directive's variables live on
+        size_t logged = log.text().size();
+        errorstream err;
+        int st = read(path, err.f);
+        seen[plain] = std::to_string(st) + " " + std::to_string(units) + " " +
+                      std::to_string(prefixes) + " " +
+                      std::to_string(functions) + "\n" + err.text() +
+                      dumptables() + log.text().substr(logged);
+      }
+      plainlinesactive = 1;
+      ASSERT_EQ(seen[0], seen[1]) << path << " mode " << mode;
+    }
+  };
+  readboth(GORVA_DATA "/definitions.gorva");
+
+  const char *const names[] = {
+      "m",    "foot", "a_b", "+m",    "+",        "-",    "kilo-", "f(x)",
+      "g[m]", "_x",   "x_",  "x2",    "2x",       "sin",  "quit",  "a;b",
+      "h(",   "t[m",  "u()", "+f(x)", "\xC3\xA9", "\xFF", "m\x01", "  m"};
+  const char *const blanks[] = {" ", "  ", "\t", "      ", ""};
+  const char *const definitions[] = {"1",
+                                     "12 inch",
+                                     "!",
+                                     "!dimensionless",
+                                     "1|3 m",
+                                     "x^2 ; sqrt(x)",
+                                     "1 2, 3 4",
+                                     "derar=[m;m] x",
+                                     "a\\b",
+                                     "",
+                                     "  ",
+                                     "kg m^2 / s^2",
+                                     "2\xE2\x80\x93"
+                                     "1",
+                                     "3\xC3\x97"
+                                     "4",
+                                     "1\xC2\xA0"
+                                     "2",
+                                     "f(x)",
+                                     "noerror 1 2",
+                                     "domain=[0,1] x",
+                                     "\xE2\x80\x8B"
+                                     "1"};
+  const char *const tails[] = {"",     " ",  "   ", " # note", "#",
+                               "# \\", "\\", "\r",  "\x7F",    "\x00"};
+  const char *const ends[] = {"\n", "\n", "\n", "\n", "\r\n", "\\\n", "\\\r\n"};
+  const char *const directives[] = {"!var GORVA_T a",
+                                    "!varnot GORVA_T a",
+                                    "!endvar",
+                                    "!message hi ",
+                                    "!utf8",
+                                    "!endutf8",
+                                    "!locale en_US",
+                                    "!endlocale",
+                                    "!set GORVA_T a",
+                                    "!unitlist l m;foot",
+                                    "!",
+                                    "!prompt p ",
+                                    "! endvar"};
+  std::mt19937 random(2026);
+  auto pick = [&](const auto &list) {
+    return std::string(list[random() % (sizeof list / sizeof list[0])]);
+  };
+  for (int round = 0; round < 24; round++) {
+    std::string file = "# head\n";
+    while (file.size() < 40000) {
+      unsigned kind = random() % 16;
+      if (kind == 0)
+        file += pick(directives);
+      else if (kind == 1)
+        file += "#" + std::string(random() % 40, 'c');
+      else if (kind != 2)
+        file += pick(names) + pick(blanks) + pick(definitions) + pick(tails);
+      file += pick(ends);
+    }
+    readboth(write("plain" + std::to_string(round) + ".gorva", file));
   }
   free(startup.promptstart);
   startup.promptstart = nullptr;
