@@ -660,7 +660,7 @@ TEST_F(Reader, PlainLinesReadAsEveryOtherLine)
                                      "\xE2\x80\x8B"
                                      "1"};
   const char *const tails[] = {"",     " ",  "   ", " # note", "#",
-                               "# \\", "\\", "\r",  "\x7F",    "\x00"};
+                               "# \\", "\\", "\r",  "\x7F"};
   const char *const ends[] = {"\n", "\n", "\n", "\n", "\r\n", "\\\n", "\\\r\n"};
   const char *const directives[] = {"!var GORVA_T a",
                                     "!varnot GORVA_T a",
@@ -682,16 +682,30 @@ TEST_F(Reader, PlainLinesReadAsEveryOtherLine)
   for (int round = 0; round < 24; round++) {
     std::string file = "# head\n";
     while (file.size() < 40000) {
+      // Appended piece by piece: operator+ on these texts draws a false
+      // -Wrestrict from libstdc++ at -O3.
       unsigned kind = random() % 16;
-      if (kind == 0)
+      if (kind == 0) {
         file += pick(directives);
-      else if (kind == 1)
-        file += "#" + std::string(random() % 40, 'c');
-      else if (kind != 2)
-        file += pick(names) + pick(blanks) + pick(definitions) + pick(tails);
+      } else if (kind == 1) {
+        file += '#';
+        file.append(random() % 40, 'c');
+      } else if (kind == 2 && file.size() > binaryprobe) {
+        file += "n";  // a NUL byte, blanked like a control character
+        file += '\0';
+        file += " 1";
+      } else if (kind != 3) {
+        file += pick(names);
+        file += pick(blanks);
+        file += pick(definitions);
+        file += pick(tails);
+      }
       file += pick(ends);
     }
-    readboth(write("plain" + std::to_string(round) + ".gorva", file));
+    std::string name = "plain";
+    name += std::to_string(round);
+    name += ".gorva";
+    readboth(write(name, file));
   }
   free(startup.promptstart);
   startup.promptstart = nullptr;
