@@ -55,8 +55,7 @@ storedname *carve(size_t n)
                      "(stablename)"));
     }
     char *block = static_cast<char *>(allocmem(size, "(stablename)"));
-    stablechunks[nstablechunks++] = {reinterpret_cast<uintptr_t>(block),
-                                     reinterpret_cast<uintptr_t>(block + size)};
+    stablechunks[nstablechunks++] = {reinterpret_cast<uintptr_t>(block), size};
     nextfree = block;
     chunkend = block + size;
   }

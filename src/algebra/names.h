@@ -26,7 +26,7 @@ char *findstablename(const char *s, size_t n);
 // record frees or copies against them.
 struct stablechunk {
   uintptr_t begin;  // first byte of the block
-  uintptr_t end;    // one past its last byte
+  uintptr_t size;   // its bytes
 };
 extern stablechunk *stablechunks;
 extern int nstablechunks;
@@ -38,8 +38,9 @@ extern int nstablechunks;
 inline int isstablename(const char *s)
 {
   uintptr_t p = reinterpret_cast<uintptr_t>(s);
-  for (int i = nstablechunks - 1; i >= 0; i--)
-    if (p - stablechunks[i].begin < stablechunks[i].end - stablechunks[i].begin)
+  const stablechunk *c = stablechunks;
+  for (int i = nstablechunks; i > 0; i--, c++)
+    if (p - c->begin < c->size)
       return 1;
   return 0;
 }

@@ -76,10 +76,23 @@ void cancelnames(char **num, char **den)
   }
 }
 
+// freename of every name, with the store's blocks read once: free()
+// changes neither them nor their count.
 void releaselist(char **list)
 {
-  for (char **p = list; *p; p++)
-    freename(*p);
+  const stablechunk *chunks = stablechunks;
+  int n = nstablechunks;
+  for (char **p = list; *p; p++) {
+    char *s = *p;
+    if (s == nullname)
+      continue;
+    uintptr_t a = reinterpret_cast<uintptr_t>(s);
+    int i = 0;
+    while (i < n && a - chunks[i].begin >= chunks[i].size)
+      i++;
+    if (i == n)
+      free(s);
+  }
   list[0] = nullptr;
 }
 

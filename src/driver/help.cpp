@@ -109,7 +109,8 @@ void helpname(const char *name)
 bool iscommandword(const char *text, const char *word, std::string *rest)
 {
   size_t n = strlen(word);
-  if (strncmp(text, word, n) != 0 || (text[n] && text[n] != ' '))
+  if (text[1] != word[1] || strncmp(text, word, n) != 0 ||
+      (text[n] && text[n] != ' '))
     return false;
   const char *s = text + n;
   while (*s == ' ')
@@ -126,25 +127,23 @@ bool iscommandword(const char *text, const char *word, std::string *rest)
 int ishelpcommand(char *input, unitproduct *have)
 {
   // Asked of every line typed, which almost never is a command: the first
-  // byte rules out all the others.
+  // byte leaves at most one command to compare with.
+  std::string rest;
   switch (input[0]) {
   case '?':
+    if (have && !input[1]) {
+      tryallunits(have, nullptr);
+      return 1;
+    }
+    return 0;
   case 'q':
   case 'e':
-  case 's':
-  case 'h':
-    break;
-  default:
+    if (!strcmp(input, "quit") || !strcmp(input, "exit"))
+      exit(0);
     return 0;
-  }
-  std::string rest;
-  if (have && !strcmp(input, "?")) {
-    tryallunits(have, nullptr);
-    return 1;
-  }
-  if (!strcmp(input, "quit") || !strcmp(input, "exit"))
-    exit(0);
-  if (iscommandword(input, "search", &rest)) {
+  case 's':
+    if (!iscommandword(input, "search", &rest))
+      return 0;
     if (rest.empty())
       printf(
           "\nType 'search text' to see a list of all unit names \n"
@@ -152,13 +151,15 @@ int ishelpcommand(char *input, unitproduct *have)
     else
       tryallunits(nullptr, rest.c_str());
     return 1;
-  }
-  if (iscommandword(input, "help", &rest)) {
+  case 'h':
+    if (!iscommandword(input, "help", &rest))
+      return 0;
     if (rest.empty())
       printhelp();
     else
       helpname(rest.c_str());
     return 1;
+  default:
+    return 0;
   }
-  return 0;
 }

@@ -5,3 +5,12 @@
 #include "algebra/unitproduct.h"
 
 int ishelpcommand(char *input, unitproduct *have);  // 1 handled, 0 not
+
+// 0 when input is none of the commands of ishelpcommand ("?", quit, exit,
+// search, help), told by its first byte alone: the loop asks this of every
+// line before it calls ishelpcommand.
+inline bool mayhelpcommand(const char *input)
+{
+  char c = input[0];
+  return c == '?' || c == 'q' || c == 'e' || c == 's' || c == 'h';
+}

@@ -5,8 +5,10 @@
 // utf8active and homedir.
 #include "driver/input.h"
 
+#include <bit>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -102,6 +104,25 @@ struct bytekinds {
 };
 constexpr bytekinds typedbytes;
 
+// The high bit of each byte of eight (taken in memory order) that is not
+// plain, except that bytes after the first such byte may be marked too: a
+// borrow of the subtractions runs only upwards, from a byte that is
+// marked. So the lowest mark is the first byte that is not plain, and 0
+// means that all eight are plain.
+uint64_t notplain(uint64_t eight)
+{
+  static_assert(std::endian::native == std::endian::little,
+                "the first byte in memory is the lowest of the word");
+  constexpr uint64_t ones = 0x0101010101010101u;
+  constexpr uint64_t highs = 0x8080808080808080u;
+  // High bits of the bytes below n (n at most 0x80), as above.
+  auto below = [](uint64_t x, uint64_t n) {
+    return (x - n * ones) & ~x & highs;
+  };
+  return below(eight, 0x20) | below(eight ^ (0x7f * ones), 1) |
+         below(eight ^ ('#' * ones), 1) | (eight & highs);
+}
+
 // The next physical line of standard input when the stream's buffer holds
 // all of it and it needs none of readwholeline's care: no NUL byte, no CR,
 // no backslash before its line end, short enough for line->buf as it is
@@ -131,6 +152,20 @@ int takebufferedline(inputline *line, size_t *plain, char **hash)
   bool high = false;
   size_t i = 0;
   for (;; i++) {
+    // Eight bytes at a time while eight are left: copied whole, then the
+    // first that is not plain, if any, is looked at below.
+    while (limit - i >= 8) {
+      uint64_t eight;
+      memcpy(&eight, in + i, sizeof eight);
+      memcpy(out + i, &eight, sizeof eight);
+      uint64_t special = notplain(eight);
+      if (!special) {
+        i += 8;
+        continue;
+      }
+      i += static_cast<size_t>(std::countr_zero(special)) / 8;
+      break;
+    }
     if (i == limit)
       return 0;
     unsigned char c = in[i];

@@ -104,7 +104,7 @@ void wantstage(inputline *have, inputline *want)
       logprintf("#%s\n", want->comment);
       commentline = 1;
     }
-    if (ishelpcommand(want->input, &haveunit)) {
+    if (mayhelpcommand(want->input) && ishelpcommand(want->input, &haveunit)) {
       printf("%s%s\n", prompts.haveprompt, have->input);
       continue;
     }
@@ -116,16 +116,20 @@ void wantstage(inputline *have, inputline *want)
     int hascomment = want->comment != nullptr;
     std::string comment = hascomment ? want->comment : "";
     moveinputtofront(want);
-    if (replacealias(&want->buf, &want->capacity))
+    // The input is trimmed already, which is all replacealias would do to
+    // a text that names no unit list.
+    if (*want->buf && findalias(want->buf) &&
+        replacealias(&want->buf, &want->capacity))
       continue;
     char *input = want->buf;
     want->input = input;
     want->comment = nullptr;
 
     funcentry *fun = findfunction(input);
+    bool list = strchr(input, ';') != nullptr;
     if (!fun) {
       int column = prompts.wantwidth + want->leadblanks;
-      int failed = settings.unitlists && strchr(input, ';')
+      int failed = settings.unitlists && list
                        ? verifyunitlist(input, column)
                        : processunitinput(&wantunit, input, column);
       if (failed)
@@ -135,7 +139,7 @@ void wantstage(inputline *have, inputline *want)
 
     if (!*input)
       showdefinition(have->input, &haveunit);
-    else if (strchr(input, ';'))
+    else if (list)
       printlistconversion(have->input, &haveunit, input);
     else if (fun)
       printfuncconversion(have->input, &haveunit, fun);
@@ -167,7 +171,7 @@ void runinteractive()
       logprintf("#%s\n", have.comment);
     if (!*input)
       continue;
-    if (ishelpcommand(input, nullptr))
+    if (mayhelpcommand(input) && ishelpcommand(input, nullptr))
       continue;
     if (issetting(input, have.comment, &prompts))
       continue;
@@ -175,9 +179,16 @@ void runinteractive()
     if (definevariable(input, column))
       continue;
 
+    // The names of functions, tables and unit lists are words of a
+    // definitions line, which hold no blank: a text with one (a number and
+    // a unit, mostly) needs neither lookup. A '~' text loses its blanks
+    // first.
     int inverse = 0;
-    funcentry *fun = findshownfunction(input, &inverse);
-    aliasentry *alias = findalias(input);  // a unit list is shown first
+    funcentry *fun = input[0] == '~' || !strchr(input, ' ')
+                         ? findshownfunction(input, &inverse)
+                         : nullptr;
+    aliasentry *alias = strchr(input, ' ') ? nullptr : findalias(input);
+    // (a unit list is shown first)
     if (!fun && !alias && processunitinput(&haveunit, input, column))
       continue;
     logfrom(input, have.comment);

@@ -59,6 +59,12 @@ class answertext {
     memcpy(text + used, s, n);
     used += n;
   }
+  void addchar(char c)
+  {
+    if (used + 1 + numberroom > sizeof text)
+      flush();
+    text[used++] = c;
+  }
   void addnumber(double value)
   {
     if (used + numberroom > sizeof text)
@@ -271,10 +277,13 @@ int printconversion(const char *havestr, unitproduct *have, const char *wantstr,
       out.add("\t* ");
     out.addnumber(quotient);
     if (!settings.oneline && !zero) {
-      out.add(settings.verbose == 1 ? "\n\t/ " : "\n");
+      if (settings.verbose == 1)
+        out.add("\n\t/ ");
+      else
+        out.addchar('\n');
       out.addnumber(inversequotient);
     }
-    out.add("\n");
+    out.addchar('\n');
     out.flush();
     return 0;
   }
