@@ -508,7 +508,13 @@ int namecmp(const char *a, const char *b)
 {
   if (a == b)  // a stable name is one text wherever it stands
     return 0;
-  return strcmp(a, b);  // strcmp compares bytes as unsigned char
+  // Bytes compare as unsigned char, as strcmp compares them; most names
+  // differ in the first (nullname, "", before all).
+  unsigned char x = static_cast<unsigned char>(*a);
+  unsigned char y = static_cast<unsigned char>(*b);
+  if (x != y)
+    return x < y ? -1 : 1;
+  return strcmp(a, b);
 }
 
 int comparelists(char *const *a, char *const *b, ignorepredicate ignore)

@@ -391,6 +391,25 @@ TEST_F(Algebra, NormalizeSortsAndCancels)
   EXPECT_LT(namecmp("m", "meter"), 0);
   EXPECT_LT(namecmp(nullname, "a"), 0);
   EXPECT_EQ(namecmp("kg", "kg"), 0);
+  // The first byte is compared before strcmp is called: the order must
+  // stay strcmp's on any bytes.
+  const char alphabet[] = {'a', 'b', 'm', 'A', '\x7f', '\x80', '\xc3', '\xff'};
+  unsigned seed = 3;
+  auto text = [&]() {
+    std::string t;
+    for (int n =
+             static_cast<int>((seed = seed * 1103515245u + 12345u) >> 16) % 4;
+         n > 0; n--)
+      t += alphabet[((seed = seed * 1103515245u + 12345u) >> 16) % 8];
+    return t;
+  };
+  auto sign = [](int v) { return (v > 0) - (v < 0); };
+  for (int round = 0; round < 20000; round++) {
+    std::string x = text(), y = text();
+    ASSERT_EQ(sign(namecmp(x.c_str(), y.c_str())),
+              sign(strcmp(x.c_str(), y.c_str())))
+        << x << " | " << y;
+  }
 }
 
 TEST_F(Algebra, TonumberAndDropdimless)
