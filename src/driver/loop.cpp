@@ -181,14 +181,19 @@ void runinteractive()
 
     // The names of functions, tables and unit lists are words of a
     // definitions line, which hold no blank: a text with one (a number and
-    // a unit, mostly) needs neither lookup. A '~' text loses its blanks
-    // first.
+    // a unit, mostly) needs neither lookup. A '~' text may lose its blanks
+    // in findshownfunction.
     int inverse = 0;
-    funcentry *fun = input[0] == '~' || !strchr(input, ' ')
-                         ? findshownfunction(input, &inverse)
-                         : nullptr;
-    aliasentry *alias = strchr(input, ' ') ? nullptr : findalias(input);
-    // (a unit list is shown first)
+    bool blank = strchr(input, ' ') != nullptr;
+    funcentry *fun = nullptr;
+    if (input[0] == '~') {
+      fun = findshownfunction(input, &inverse);
+      blank = strchr(input, ' ') != nullptr;
+    } else if (!blank) {
+      fun = findshownfunction(input, &inverse);
+    }
+    // A unit list of the name is shown before a function of it.
+    aliasentry *alias = blank ? nullptr : findalias(input);
     if (!fun && !alias && processunitinput(&haveunit, input, column))
       continue;
     logfrom(input, have.comment);
