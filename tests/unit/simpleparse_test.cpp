@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -149,30 +150,17 @@ TEST_F(SimpleParse, AgreesWithGrammarOnRandomTexts)
   // lexer reads exactly, through strtod or not at all; names with exponent
   // digits, plurals and prefixes; keywords, built-ins, functions; operators
   // inside and outside the simple forms; bytes the lexer skips.
-  const std::vector<std::string> pieces = {"3",      "2.5",
-                                           "1e-5",   "6.02e23",
-                                           "1e400",  "1e-400",
-                                           "0x10",   "1.2.3",
-                                           ".5",     "7.",
-                                           "1,5",    "0",
-                                           "00012",  "123456789012345678",
-                                           "*",      "**",
-                                           "/",      "|",
-                                           "^",      "per",
-                                           "-",      "+",
-                                           "(",      ")",
-                                           "~",      "_",
-                                           ";",      "\t",
-                                           "sqrt",   "log2",
-                                           "sin",    "tempC",
-                                           "m2",     "m12",
-                                           "m_2",    "s3",
-                                           "kilom",  "feet",
-                                           "meters", "x.",
-                                           "1|0",    "0|0",
-                                           "10^400", "m^0.5",
-                                           "m^1|3",  "2^1024",
-                                           "ft^-2",  "inch"};
+  // clang-format off
+  const char *const pieces[] = {
+      "3", "2.5", "1e-5", "6.02e23", "1e400", "1e-400", "0x10", "1.2.3", ".5",
+      "7.", "1,5", "0", "00012", "123456789012345678", "*", "**", "/", "|",
+      "^", "per", "-", "+", "(", ")", "~", "_", ";", "\t", "sqrt", "log2",
+      "sin", "tempC", "m2", "m12", "m_2", "s3", "kilom", "feet", "meters",
+      "x.", "1|0", "0|0", "10^400", "m^0.5", "m^1|3", "2^1024", "ft^-2",
+      "inch", "(m)", "(2 ft)", "(1|3 m^2)", "(kg m / s^2)", "2 (", ")^2",
+      ") (", "+ 3 m", "9.1093837139e-31", "0x1p-3", "1e-320",
+      "3.14159265358979323846", "1.5e+300 2e10"};
+  // clang-format on
   std::mt19937 random(19);
   for (int n = 0; n < 30000; n++) {
     std::string text;
@@ -181,12 +169,13 @@ TEST_F(SimpleParse, AgreesWithGrammarOnRandomTexts)
       if (k && random() % 3)
         text += ' ';
       text += random() % 2 ? names[random() % names.size()]
-                           : pieces[random() % pieces.size()];
+                           : pieces[random() % std::size(pieces)];
     }
     // Mostly with an empty pool; now and then at its limit, so that the
     // records of the parse are the last ones there are (or too few).
     int held = n % 10 ? 0 : maxpoolrecords - 1 - static_cast<int>(n / 10 % 8);
     compare(text, held);
+      fprintf(stderr, "%d\n", (int)taken(text.c_str()));
   }
 }
 
