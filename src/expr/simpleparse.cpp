@@ -309,12 +309,23 @@ int parsesimple(parsestate *state, int *failed)
 {
   token tokens[maxtokens];
   int records;
-  if (!scan(state->text, tokens, &records))
+  int count = scan(state->text, tokens, &records);
+  if (!count)
     return 0;
   // Where the pool could run out the grammar parses instead, so that its
   // message and stop position are the grammar's own.
   if (poolcount + records > maxpoolrecords)
     return 0;
+  if (count == 2 && tokens[0].kind == kind_unit) {
+    // The commonest text of all, one unit name (a want line, a unit that a
+    // listing evaluates by its name): its record is the whole result.
+    state->result = newnamerecord(state->text + tokens[0].start,
+                                  static_cast<size_t>(tokens[0].namelength),
+                                  tokens[0].count, nullptr);
+    state->position = -1;
+    *failed = 0;
+    return 1;
+  }
   descent d = {state, tokens, -1, nullptr, settings.oldstar ? 1 : 0};
   readtoken(&d);
   unitproduct *u = expression(&d, 1);
