@@ -126,10 +126,10 @@ void linkmemo(stableinfo *l, int mode, const memoentry *e)
 // from becomes a stable name (up to maxkeybytes of store: past that, a
 // name typed once stays an owned copy found through the index), and its
 // link finds the entry without a hash, in every mode when allmodes is 1.
-void addmemo(const char *name, memoentry *e, int allmodes)
+void addmemo(const char *name, unsigned hash, memoentry *e, int allmodes)
 {
   int current = parsemode();
-  memoindex[current].add(e);
+  memoindex[current].add(e, hash);
   stableinfo *l = stablerecord(name);
   if (!l && stablestoresize() < maxkeybytes)
     l = stablerecord(stablename(name, strlen(name)));
@@ -142,10 +142,10 @@ void addmemo(const char *name, memoentry *e, int allmodes)
         x = e;
 }
 
-// Room for one more entry of name: 0 when it has one already (a parse
-// that ran because the remembered value could not be used). A memo of
-// other tables, or a full one, starts again empty.
-int makeroom(const char *name)
+// Room for one more entry of name (whose namehash is hash): 0 when it has
+// one already (a parse that ran because the remembered value could not be
+// used). A memo of other tables, or a full one, starts again empty.
+int makeroom(const char *name, unsigned hash)
 {
   if (memogeneration != tablegeneration || memocount >= maxmemoentries)
     dropmemos();
@@ -154,7 +154,7 @@ int makeroom(const char *name)
   // maxstorebytes, and goes on parsing as without the memo.
   if (stablestoresize() >= maxstorebytes)
     return 0;
-  return memoindex[parsemode()].find(name) == nullptr;
+  return memoindex[parsemode()].find(name, hash) == nullptr;
 }
 
 int countnames(char *const *list)
@@ -250,15 +250,6 @@ void memoinput(const char *text, const unitproduct *u)
   inputcount++;
 }
 
-int memousable()
-{
-#ifdef GORVA_NO_MEMO
-  return 0;
-#else
-  return memoactive && !boundparameter;
-#endif
-}
-
 const memoentry *findmemo(const char *name, int mode)
 {
   if (!memousable())
@@ -286,17 +277,19 @@ char *keyname(const char *s, size_t n)
 
 void memoprimitive(const char *name)
 {
-  if (!makeroom(name))
+  unsigned hash = namehash(name);
+  if (!makeroom(name, hash))
     return;
   memoentry *e = newmemo(name, 0);
   e->primitive = 1;
-  addmemo(name, e, 1);  // lookupunit does not depend on the mode
+  addmemo(name, hash, e, 1);  // lookupunit does not depend on the mode
 }
 
 void memovalue(const char *name, const unitproduct *value, int poolneed,
                int allmodes)
 {
-  if (!makeroom(name))
+  unsigned hash = namehash(name);
+  if (!makeroom(name, hash))
     return;
   int nn = countnames(value->numerator);
   int nd = countnames(value->denominator);
@@ -305,7 +298,7 @@ void memovalue(const char *name, const unitproduct *value, int poolneed,
   e->poolneed = poolneed;
   e->denominator = storenames(value->numerator, e->numerator);
   storenames(value->denominator, e->denominator);
-  addmemo(name, e, allmodes);
+  addmemo(name, hash, e, allmodes);
 }
 
 void dropmemos()

@@ -11,6 +11,7 @@
 #include "algebra/names.h"
 #include "algebra/unitproduct.h"
 #include "database/tables.h"
+#include "nonlinear/nonlinear.h"
 
 // One remembered step. Only successes are kept: a name that is unknown or
 // whose definition fails to parse is looked up and parsed every time, so
@@ -37,7 +38,14 @@ extern int memoactive;
 // 1 when entries may be kept and used now: the memo is active and no
 // function parameter is bound (a definition that names the parameter
 // means something else while it is bound).
-int memousable();
+inline int memousable()
+{
+#ifdef GORVA_NO_MEMO
+  return 0;
+#else
+  return memoactive && !boundparameter;
+#endif
+}
 
 // The entry for name under the parse mode now in force (parsemode(), which
 // the caller passes: it does not change while a product is reduced), or

@@ -186,11 +186,6 @@ unitproduct *newnamerecord(const char *run, size_t namelength, int count,
   return u;
 }
 
-int parsemode()
-{
-  return (settings.minus ? 2 : 0) + (settings.oldstar ? 1 : 0);
-}
-
 int yylex(YYSTYPE *value, parsestate *state)
 {
   if (state->position == -1)

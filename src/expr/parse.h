@@ -4,6 +4,7 @@
 #pragma once
 
 #include "algebra/unitproduct.h"
+#include "support/state.h"
 
 // The bytes that end a unit name in an expression (besides the terminator),
 // and those that begin and continue a number. Shared with the hints, which
@@ -43,7 +44,10 @@ extern unsigned long parsemodereads;
 // '*'), as a number from 0 to 3. Two parses of one text with the same tables,
 // parameter binding and mode give the same value.
 enum { parsemodes = 4 };
-int parsemode();
+inline int parsemode()
+{
+  return (settings.minus ? 2 : 0) + (settings.oldstar ? 1 : 0);
+}
 
 // A pool record set to 1, or null when the pool is full.
 unitproduct *getnewunit();
