@@ -175,7 +175,6 @@ TEST_F(SimpleParse, AgreesWithGrammarOnRandomTexts)
     // records of the parse are the last ones there are (or too few).
     int held = n % 10 ? 0 : maxpoolrecords - 1 - static_cast<int>(n / 10 % 8);
     compare(text, held);
-      fprintf(stderr, "%d\n", (int)taken(text.c_str()));
   }
 }
 
