@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "output/decimalformat.h"
 #include "support/state.h"
 #include "support/support.h"
 
@@ -228,15 +229,15 @@ int dropnegativezero(char *buf, int n)
 }
 }  // namespace
 
-int formatnumber(char *buf, unsigned long size, double value)
+namespace {
+// formatnumber where decimalformat declines: the plain "%.Ng" format (the
+// default, no flags and no width) of a finite value is written by
+// to_chars, which prints exactly what printf prints for it at a fraction
+// of the cost; every other format and value goes to snprintf. Kept out of
+// line so that the common path stays short.
+[[gnu::noinline]] int formatbylibrary(char *buf, unsigned long size,
+                                      double value)
 {
-  if (value == 0)
-    value = 0;  // -0 prints as 0
-  // The plain "%.Ng" format (the default, no flags and no width) of a
-  // finite value is written by to_chars, which prints exactly what printf
-  // prints for it in the "C" locale (this program never changes the
-  // numeric locale) at a fraction of the cost; every other format and value
-  // goes to snprintf.
   const char *f = numformat.format;
   if (f && size > 0 && std::isfinite(value) && f[0] == '%' && f[1] == '.' &&
       f[2] >= '0' && f[2] <= '9') {
@@ -262,6 +263,23 @@ int formatnumber(char *buf, unsigned long size, double value)
     n = dropnegativezero(buf, n);
   return n;
 }
+}  // namespace
+
+int formatnumber(char *buf, unsigned long size, double value)
+{
+  if (value == 0)
+    value = 0;  // -0 prints as 0
+  // A finite nonzero value in an e, f or g format is written by
+  // decimalformat, from exactly rounded digits, as printf writes it in the
+  // "C" locale (this program never changes the numeric locale).
+  const char *f = numformat.format;
+  if (f && size > 0 && value != 0) {
+    int n = decimalformat(buf, size, f, value, nullptr);
+    if (n >= 0)
+      return value < 0 ? dropnegativezero(buf, n) : n;
+  }
+  return formatbylibrary(buf, size, value);
+}
 
 double round_to_displayed(double value, int *notinteger)
 {
@@ -269,6 +287,22 @@ double round_to_displayed(double value, int *notinteger)
   // usual formats; only a longer text is formatted again into a block of
   // its size. Every printed number passes through here.
   char small[64];
+  if (numformat.format && value != 0 && std::isfinite(value)) {
+    // decimalformat knows the value of its text, which spares strtod.
+    double shown;
+    int n = decimalformat(small, sizeof small, numformat.format, value, &shown);
+    if (n >= 0) {
+      if (value < 0)
+        dropnegativezero(small, n);
+      if (notinteger)
+        *notinteger = small[strspn(small, "0123456789")] != '\0';
+      if (std::isnan(shown))
+        return strtod(small, nullptr);
+      if (shown == 0)  // strtod keeps the sign of "-0.00"
+        return strchr(small, '-') ? -0.0 : 0.0;
+      return shown;
+    }
+  }
   int n = std::isfinite(value) ? formatnumber(small, sizeof small, value) : -1;
   if (n < 0) {
     if (notinteger)

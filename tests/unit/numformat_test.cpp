@@ -2,8 +2,12 @@
 // shown-as-1 / shown-as-integer questions. Resets numformat before each test.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
 
 #include "driver/state.h"
@@ -172,6 +176,35 @@ TEST_F(NumFormat, RoundToDisplayedFollowsTheFormat)
   ASSERT_EQ(parse("%300.250f", &err), 0);
   EXPECT_DOUBLE_EQ(round_to_displayed(0.125, &notinteger), 0.125);
   EXPECT_EQ(notinteger, 1);
+}
+
+TEST_F(NumFormat, RoundToDisplayedReadsBackThePrintedText)
+{
+  // round_to_displayed finds the shown value without reading the text
+  // where it can; it must be what strtod reads from formatnumber's text,
+  // bit for bit (the sign of a negative that prints as zero included).
+  std::mt19937_64 random(3);
+  for (const char *f :
+       {"%.8g", "%.15g", "%.1g", "%.3e", "%.14e", "%.2f", "%-9.2f", "%.0f"}) {
+    std::string err;
+    ASSERT_EQ(parse(f, &err), 0) << f;
+    for (int i = 0; i < 5000; i++) {
+      uint64_t r = random();
+      double v = std::ldexp(static_cast<double>(r >> 11) * 0x1p-53,
+                            static_cast<int>(r % 120) - 70);
+      if (r & 1)
+        v = -v;
+      char text[64];
+      ASSERT_GT(formatnumber(text, sizeof text, v), 0);
+      int notinteger = -1;
+      double shown = round_to_displayed(v, &notinteger);
+      EXPECT_EQ(std::bit_cast<uint64_t>(shown),
+                std::bit_cast<uint64_t>(strtod(text, nullptr)))
+          << f << " of " << std::hexfloat << v << ": " << text;
+      EXPECT_EQ(notinteger, text[strspn(text, "0123456789")] != '\0')
+          << f << ": " << text;
+    }
+  }
 }
 
 }  // namespace
