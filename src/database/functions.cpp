@@ -66,11 +66,15 @@ void releasefunctype(functype *t)
 // Where the next entry of this name goes: the existing entry (emptied, with
 // the redefinition already reported by the caller), or a new one at the head
 // of its bucket. The count rises only for a new entry.
-funcentry *newentry(const char *name, int *count, const char *caller)
+funcentry *newentry(const char *name, int *count)
 {
-  funcentry *f = static_cast<funcentry *>(allocmem(sizeof *f, caller));
+  // The entry and its name in one block (database/tables.h): the name never
+  // changes, and the entry lives as long as the tables.
+  size_t len = strlen(name);
+  funcentry *f = static_cast<funcentry *>(allocentry(sizeof *f + len + 1));
   *f = funcentry{};
-  f->name = dupstr(name, caller);
+  f->name = reinterpret_cast<char *>(f + 1);
+  memcpy(f->name, name, len + 1);
   funcindex.add(f);
   int h = prefixhash(name);
   f->next = functable[h];
@@ -280,7 +284,7 @@ int copyfunction(const char *name, char *source, int *count, int line,
     }
     freefunction(f);
   } else {
-    f = newentry(name, count, "(copyfunction)");
+    f = newentry(name, count);
   }
   f->line = line;
   f->file = file;
@@ -336,6 +340,8 @@ int newfunction(char *name, char *definition, int *count, int line, char *file,
   while (matched && !failed) {
     matched = false;
     for (const keyword &k : keywords) {
+      if (*rest != *k.word)  // most definitions start with no keyword
+        continue;
       size_t n = strlen(k.word);
       if (strncmp(rest, k.word, n) != 0)
         continue;
@@ -418,7 +424,7 @@ int newfunction(char *name, char *definition, int *count, int line, char *file,
       reportredefinition("function", name, f, line, file, errfile);
     freefunction(f);
   } else {
-    f = newentry(name, count, "(newfunction)");
+    f = newentry(name, count);
   }
 
   char *semicolon = strchr(rest, ';');
@@ -547,7 +553,7 @@ int newtable(char *name, char *definition, int *count, int line, char *file,
       reportredefinition("unit", name, f, line, file, errfile);
     freefunction(f);
   } else {
-    f = newentry(name, count, "(newtable)");
+    f = newentry(name, count);
   }
   f->noerror = noerror;
   f->file = file;

@@ -191,35 +191,37 @@ char *wordend(char *s)
 #endif
 }
 
-// Whether s[0..n) holds '[' (bit 1) and whether it holds '(' (bit 2); s
-// lies in a line of a line source (see skipspaces). Most names hold
-// neither: one test per 16 bytes settles them.
-unsigned brackets(const char *s, size_t n)
+// wordend, and whether the word holds '[' (bit 1 of *found) and whether
+// it holds '(' (bit 2): what tells a table or a function from a unit, in
+// the same scan.
+char *nameend(char *s, unsigned *found)
 {
-  unsigned found = 0;
+  *found = 0;
 #if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(' ');
+  const __m128i zero = _mm_setzero_si128();
   const __m128i square = _mm_set1_epi8('[');
   const __m128i round = _mm_set1_epi8('(');
-  for (size_t i = 0; i < n; i += 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-    __m128i sq = _mm_cmpeq_epi8(v, square);
-    __m128i ro = _mm_cmpeq_epi8(v, round);
-    unsigned keep = n - i < 16 ? (1u << (n - i)) - 1 : 0xFFFFu;
-    if (!(static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(sq, ro))) &
-          keep))
-      continue;
-    if (static_cast<unsigned>(_mm_movemask_epi8(sq)) & keep)
-      found |= 1;
-    if (static_cast<unsigned>(_mm_movemask_epi8(ro)) & keep)
-      found |= 2;
+  for (;; s += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+    unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(v, space), _mm_cmpeq_epi8(v, zero))));
+    // The bytes before the first end, or all 16.
+    unsigned inside = ends ? (ends & (0u - ends)) - 1 : 0xFFFFu;
+    if (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, square))) &
+        inside)
+      *found |= 1;
+    if (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, round))) &
+        inside)
+      *found |= 2;
+    if (ends)
+      return s + __builtin_ctz(ends);
   }
 #else
-  if (memchr(s, '[', n))
-    found |= 1;
-  if (memchr(s, '(', n))
-    found |= 2;
+  for (; *s && *s != ' '; s++)
+    *found |= *s == '[' ? 1 : *s == '(' ? 2 : 0;
+  return s;
 #endif
-  return found;
 }
 
 // One blank-delimited word of a line (blanks are spaces: control
@@ -231,7 +233,9 @@ struct word {
                   // nothing follows it
 };
 
-word nextword(char *s)
+// The next word of s (null: none); with brackets, also what nameend
+// finds in it.
+word nextword(char *s, unsigned *brackets = nullptr)
 {
   word w{nullptr, 0, nullptr};
   if (!s)
@@ -241,7 +245,8 @@ word nextword(char *s)
   if (!*s)
     return w;
   w.start = s;
-  w.length = static_cast<size_t>(wordend(s) - s);
+  w.length =
+      static_cast<size_t>((brackets ? nameend(s, brackets) : wordend(s)) - s);
   char *after = s + w.length;
   if (*after == ' ' && after[1])
     w.rest = after + 1;
@@ -527,7 +532,8 @@ int definitionline(reader &r, char *text, char *end)
 {
   if (r.skipping())
     return status_ok;
-  word w = nextword(text);
+  unsigned found = 0;
+  word w = nextword(text, &found);
   if (!w.start)
     return status_ok;
   char *definition = w.rest;
@@ -564,7 +570,6 @@ int definitionline(reader &r, char *text, char *end)
 
   int st;
   size_t namelength = w.length - static_cast<size_t>(redefine);
-  unsigned found = brackets(name, namelength);
   bool bracket = found & 1;
   bool parenthesis = !bracket && (found & 2);
   if (name[namelength - 1] == '-') {

@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -73,7 +74,7 @@ namespace {
 // thousand units of a whole database without rehashing on the way.
 nameindex<unitentry, 4096> unitindex;
 
-// Blocks for unit entries (an entry with its name and first definition),
+// Blocks for table entries (an entry with its name and first definition),
 // carved from large chunks: start-up creates thousands of entries and
 // frees none, and one malloc each was a tenth of its work. resettables
 // frees the chunks. Under AddressSanitizer every block is a chunk of its
@@ -84,6 +85,8 @@ struct entrychunk {
 entrychunk *entrychunks;  // newest first
 char *entrynext;          // free space of the newest chunk
 char *entryend;
+
+}  // namespace
 
 void *allocentry(size_t size)
 {
@@ -109,12 +112,60 @@ void *allocentry(size_t size)
   return block;
 }
 
+namespace {
+
+// Copies n bytes; the short texts of names and definitions (nearly all of
+// them) without the call of memcpy, which costs more than the copy.
+void copytext(char *to, const char *from, size_t n)
+{
+  if (n >= 8 && n <= 16) {
+    uint64_t head, tail;
+    memcpy(&head, from, 8);
+    memcpy(&tail, from + n - 8, 8);
+    memcpy(to, &head, 8);
+    memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4 && n < 8) {
+    uint32_t head, tail;
+    memcpy(&head, from, 4);
+    memcpy(&tail, from + n - 4, 4);
+    memcpy(to, &head, 4);
+    memcpy(to + n - 4, &tail, 4);
+  } else if (n < 4) {
+    for (size_t i = 0; i < n; i++)
+      to[i] = from[i];
+  } else {
+    memcpy(to, from, n);
+  }
+}
+
 // Frees a unit's definition unless it is the first one, which lives in
 // the entry's own block right after the name.
 void freedefinition(unitentry *u)
 {
   if (u->definition != u->name + strlen(u->name) + 1)
     free(u->definition);
+}
+
+// A block for an entry of size bytes followed by a copy of name (len
+// bytes) and one of definition, as for a unit: a prefix and a unit list are
+// made once and their names never change. *texts receives the name's copy,
+// the definition's right after it.
+void *allocwithtexts(size_t size, const char *name, size_t len,
+                     const char *definition, char **texts)
+{
+  size_t dlen = strlen(definition);
+  char *block = static_cast<char *>(allocentry(size + len + 1 + dlen + 1));
+  *texts = block + size;
+  copytext(*texts, name, len + 1);
+  copytext(*texts + len + 1, definition, dlen + 1);
+  return block;
+}
+
+// Frees a later definition; the first one is part of the entry's block.
+void freelaterdefinition(char *definition, const char *name)
+{
+  if (definition != name + strlen(name) + 1)
+    free(definition);
 }
 }  // namespace
 
@@ -348,9 +399,9 @@ int newunit(const char *name, size_t len, const char *definition, size_t dlen,
     // gets a block of its own (freedefinition tells the two apart).
     u = static_cast<unitentry *>(
         allocentry(offsetof(unitentry, name) + len + 1 + dlen + 1));
-    memcpy(u->name, name, len + 1);
+    copytext(u->name, name, len + 1);
     u->definition = u->name + len + 1;
-    memcpy(u->definition, definition, dlen + 1);
+    copytext(u->definition, definition, dlen + 1);
     unsigned h = hash % unithashsize;
     u->next = unittable[h];
     unittable[h] = u;
@@ -380,10 +431,14 @@ int newprefix(char *name, const char *definition, int *count, int line,
                 "prefix '%s-' defined on line %d of '%s' is redefined on "
                 "line %d of '%s'.\n",
                 name, p->line, shown(p->file), line, shown(file));
-    free(p->definition);
+    freelaterdefinition(p->definition, p->name);
+    p->definition = dupstr(definition, "(newprefix)");
   } else {
-    p = static_cast<prefixentry *>(allocmem(sizeof *p, "(newprefix)"));
-    p->name = dupstr(name, "(newprefix)");
+    char *texts;
+    p = static_cast<prefixentry *>(
+        allocwithtexts(sizeof *p, name, len, definition, &texts));
+    p->name = texts;
+    p->definition = texts + len + 1;
     p->length = static_cast<int>(len);
     int h = prefixhash(name);
     p->next = prefixtable[h];
@@ -391,7 +446,6 @@ int newprefix(char *name, const char *definition, int *count, int line,
     if (count)
       (*count)++;
   }
-  p->definition = dupstr(definition, "(newprefix)");
   p->line = line;
   p->file = file;
   return status_ok;
@@ -413,10 +467,15 @@ int newalias(const char *name, const char *definition, int line, char *file,
                 "unit list '%s' defined on line %d of '%s' is redefined on "
                 "line %d of '%s'.\n",
                 name, a->line, shown(a->file), line, shown(file));
-    free(a->definition);
+    freelaterdefinition(a->definition, a->name);
+    a->definition = dupstr(definition, "(newalias)");
   } else {
-    a = static_cast<aliasentry *>(allocmem(sizeof *a, "(newalias)"));
-    a->name = dupstr(name, "(newalias)");
+    char *texts;
+    size_t len = strlen(name);
+    a = static_cast<aliasentry *>(
+        allocwithtexts(sizeof *a, name, len, definition, &texts));
+    a->name = texts;
+    a->definition = texts + len + 1;
     aliasindex.add(a);
     a->next = nullptr;
     if (aliaslisttail)
@@ -425,7 +484,6 @@ int newalias(const char *name, const char *definition, int line, char *file,
       aliaslist = a;
     aliaslisttail = a;
   }
-  a->definition = dupstr(definition, "(newalias)");
   a->line = line;
   a->file = file;
   return status_ok;
@@ -471,26 +529,16 @@ void resettables()
       head = u->next;
       freedefinition(u);
     }
-  while (entrychunks) {  // the entries with their names
-    entrychunk *c = entrychunks;
-    entrychunks = c->next;
-    free(c);
-  }
-  entrynext = entryend = nullptr;
   for (prefixentry *&head : prefixtable)
     while (head) {
       prefixentry *p = head;
       head = p->next;
-      free(p->name);
-      free(p->definition);
-      free(p);
+      freelaterdefinition(p->definition, p->name);
     }
   while (aliaslist) {
     aliasentry *a = aliaslist;
     aliaslist = a->next;
-    free(a->name);
-    free(a->definition);
-    free(a);
+    freelaterdefinition(a->definition, a->name);
   }
   aliaslisttail = nullptr;
   aliasindex.clear();
@@ -500,7 +548,12 @@ void resettables()
       funcentry *f = head;
       head = f->next;
       freefunction(f);
-      free(f->name);
-      free(f);
     }
+  // The entries with their names and first definitions.
+  while (entrychunks) {
+    entrychunk *c = entrychunks;
+    entrychunks = c->next;
+    free(c);
+  }
+  entrynext = entryend = nullptr;
 }

@@ -21,6 +21,10 @@ void vfileerror(FILE *errfile, const char *format, va_list args);
 // Ownership: entries own name and definition texts; file is shared by every
 // entry of one file and never freed. Entries are never removed while the
 // program runs (a redefinition reuses its entry); only resettables frees them.
+// A unit, prefix or unit list is one block carved from large chunks, its
+// name and first definition inside it; a later definition is a block of its
+// own, freed when it is replaced. A function's entry holds its name the
+// same way (database/functions.h).
 
 // A unit's name is part of its entry's block (the first definition
 // follows it there): start-up creates thousands of entries, and every byte
@@ -89,6 +93,11 @@ int newprefix(char *name, const char *definition, int *count, int line,
               char *file, FILE *errfile, int redefine);
 int newalias(const char *name, const char *definition, int line, char *file,
              FILE *errfile);
+
+// A block of size bytes for a table entry (aligned for any entry), carved
+// from the chunks that only resettables frees: never freed on its own.
+// Fatal when memory runs out.
+void *allocentry(size_t size);
 
 void stripblanks(char *s);  // spaces only, in place
 int comparenospace(const char *a, const char *b);
