@@ -601,7 +601,7 @@ struct replacement {
 };
 
 // ORDER replacements
-const replacement replacements[] = {
+constexpr replacement replacements[] = {
     {"\xE2\x80\x92", '-'},  // figure dash
     {"\xE2\x80\x93", '-'},  // en dash
     {"\xE2\x88\x92", '-'},  // minus sign
@@ -630,9 +630,20 @@ static_assert(sizeof replacements / sizeof replacements[0] == 28,
 }  // namespace
 
 namespace {
-uint64_t pairbit(unsigned char lead, unsigned char second)
+constexpr uint64_t pairbit(unsigned char lead, unsigned char second)
 {
   return uint64_t{1} << ((lead * 7u + second) & 63);
+}
+
+// The filter bits of every sequence of the table: a line none of whose
+// pairs is among them (µ, Ω, Å and the like) needs no search.
+constexpr uint64_t tablepairs()
+{
+  uint64_t bits = 0;
+  for (const replacement &r : replacements)
+    bits |= pairbit(static_cast<unsigned char>(r.sequence[0]),
+                    static_cast<unsigned char>(r.sequence[1]));
+  return bits;
 }
 }  // namespace
 
@@ -692,6 +703,9 @@ void replacechars(char *s)
   for (const unsigned char *p = reinterpret_cast<unsigned char *>(s); p[0]; p++)
     if (p[0] >= 0xC2)
       pairs |= pairbit(p[0], p[1]);
+  static constexpr uint64_t anypair = tablepairs();
+  if (!(pairs & anypair))
+    return;
   for (const replacement &r : replacements) {
     const unsigned char *seq =
         reinterpret_cast<const unsigned char *>(r.sequence);
