@@ -62,6 +62,8 @@ funcentry *findshownfunction(char *input, int *inverse)
 // The log line of an accepted have input.
 void logfrom(const char *input, const char *comment)
 {
+  if (!startup.logfile)
+    return;
   if (comment)
     logprintf("%s%s\t#%s\n", "From: ", input, comment);
   else

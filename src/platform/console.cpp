@@ -1,9 +1,10 @@
 // Console services: whether standard output is a terminal (a console on
 // Windows), how many rows it shows, the three standard streams held open,
-// and a look into the C library's input buffer, with a way to take bytes
-// from it. POSIX: isatty, the TIOCGWINSZ ioctl, the descriptors 0 to 2.
-// Windows: the console handle's mode and screen-buffer information, the C
-// runtime's descriptors. Owns no state.
+// and a look into the C library's input buffer (the two reads of it that
+// every typed line makes are inline in console.h). POSIX: isatty, the
+// TIOCGWINSZ ioctl, the descriptors 0 to 2. Windows: the console handle's
+// mode and screen-buffer information, the C runtime's descriptors. Owns no
+// state.
 #include "platform/console.h"
 
 #include <cstring>
@@ -121,35 +122,5 @@ int inputmaywait(FILE *in)
 #else
   (void)in;
   return 1;
-#endif
-}
-
-size_t bufferedinput(FILE *in, const char **start)
-{
-#if defined(__GLIBC__)
-  // The same two pointers as above; getc takes its byte at _IO_read_ptr.
-  const char *p = in->_IO_read_ptr;
-  const char *end = in->_IO_read_end;
-  if (!p || p >= end)
-    return 0;
-  *start = p;
-  return static_cast<size_t>(end - p);
-#else
-  (void)in;
-  (void)start;
-  return 0;
-#endif
-}
-
-void skipbufferedinput(FILE *in, size_t n)
-{
-#if defined(__GLIBC__)
-  // What getc does for each byte it takes from the buffer (glibc's inline
-  // getc_unlocked advances this pointer, and nothing else, while it stays
-  // below _IO_read_end).
-  in->_IO_read_ptr += n;
-#else
-  (void)in;
-  (void)n;
 #endif
 }

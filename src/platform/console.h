@@ -4,6 +4,7 @@
 // an input stream has buffered. Owns no state.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 int consoleisterminal();  // 1 when standard output is a terminal
@@ -25,9 +26,37 @@ int inputmaywait(FILE *in);
 // The bytes of in's buffer not yet read, at *start: what the next reads
 // return before the stream has to read again. 0 where the platform cannot
 // tell (the caller then reads through the stream as usual). The bytes stay
-// unread until skipbufferedinput takes them.
-size_t bufferedinput(FILE *in, const char **start);
+// unread until skipbufferedinput takes them. Inline: the loop asks this of
+// every line typed.
+inline size_t bufferedinput(FILE *in, const char **start)
+{
+#if defined(__GLIBC__)
+  // The two pointers of inputmaywait; getc takes its byte at _IO_read_ptr.
+  const char *p = in->_IO_read_ptr;
+  const char *end = in->_IO_read_end;
+  if (!p || p >= end)
+    return 0;
+  *start = p;
+  return static_cast<size_t>(end - p);
+#else
+  (void)in;
+  (void)start;
+  return 0;
+#endif
+}
+
 // Takes the first n bytes that bufferedinput showed as read, as n calls of
 // getc would; n is at most what it showed, and nothing else has read from
 // in since.
-void skipbufferedinput(FILE *in, size_t n);
+inline void skipbufferedinput(FILE *in, size_t n)
+{
+#if defined(__GLIBC__)
+  // What getc does for each byte it takes from the buffer (glibc's inline
+  // getc_unlocked advances this pointer, and nothing else, while it stays
+  // below _IO_read_end).
+  in->_IO_read_ptr += n;
+#else
+  (void)in;
+  (void)n;
+#endif
+}
