@@ -64,6 +64,11 @@ int divideradian(unitproduct *u)
 
 }  // namespace
 
+const builtinfunc *builtinrow(size_t i)
+{
+  return i < std::size(builtinfuncs) ? &builtinfuncs[i] : nullptr;
+}
+
 const builtinfunc *findbuiltin(const char *name)
 {
   // The lexer asks for every name it meets, and most names are units: the

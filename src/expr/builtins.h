@@ -3,6 +3,8 @@
 // quantity. Owns no state; the table is constant.
 #pragma once
 
+#include <cstddef>
+
 #include "algebra/unitproduct.h"
 
 // What a built-in function takes and gives.
@@ -20,6 +22,8 @@ struct builtinfunc {
 };
 // Row of the built-in function of exactly this name, or null.
 const builtinfunc *findbuiltin(const char *name);
+// Row i of the table (0, 1, ...), or null past its end.
+const builtinfunc *builtinrow(size_t i);
 
 // A built-in function applied to u in place (kinds as above); on failure u
 // is left as far as it got and the caller releases it. Status code.

@@ -1,8 +1,9 @@
 // The lexer of unit expressions: cuts the text of a parsestate into tokens,
 // classifies names (keyword, built-in, logarithm base, bound parameter,
 // nonlinear function, unit) and reports lexical faults as error tokens.
-// Owns no state (raises parsecontextreads and parsemodereads); reads
-// settings, previousresult, the parameter binding and the function table.
+// Owns the filter of function names (maybefunction); raises
+// parsecontextreads and parsemodereads; reads settings, previousresult, the
+// parameter binding and the function table.
 // Unit names are carried as text, never looked up here.
 #include <cerrno>
 #include <cmath>
@@ -23,6 +24,43 @@
 #include "support/support.h"
 
 namespace {
+
+// The filter of maybefunction: a bit per key of a built-in or nonlinear
+// function's name (its first and last bytes and its length), for the
+// tables of one generation. Rebuilt when the tables have changed since.
+enum { filterbits = 4096 };
+struct functionfilter {
+  unsigned long generation;  // tablegeneration + 1 when built; 0: never
+  unsigned long long bits[filterbits / 64];
+};
+functionfilter filter;
+
+unsigned filterkey(const char *s, size_t n)
+{
+  unsigned first = static_cast<unsigned char>(s[0]);
+  unsigned last = static_cast<unsigned char>(s[n - 1]);
+  return (first * 131u + last * 17u + static_cast<unsigned>(n)) % filterbits;
+}
+
+void setfilterbit(const char *name)
+{
+  size_t n = strlen(name);
+  if (n == 0)
+    return;
+  unsigned k = filterkey(name, n);
+  filter.bits[k / 64] |= 1ull << (k % 64);
+}
+
+void buildfilter()
+{
+  memset(filter.bits, 0, sizeof filter.bits);
+  for (size_t i = 0; const builtinfunc *row = builtinrow(i); i++)
+    setfilterbit(row->name);
+  for (funcentry *const f : functable)
+    for (const funcentry *g = f; g; g = g->next)
+      setfilterbit(g->name);
+  filter.generation = tablegeneration + 1;
+}
 
 // A pool record holding a copy of source, or TOK_POOLFULL.
 int copytoken(YYSTYPE *value, const unitproduct *source)
@@ -124,7 +162,8 @@ int lexname(YYSTYPE *value, parsestate *state, const char *run, size_t n)
     s = copy;
   }
 
-  if (const builtinfunc *row = findbuiltin(s)) {
+  bool function = maybefunction(run, n);
+  if (const builtinfunc *row = function ? findbuiltin(s) : nullptr) {
     free(copy);
     value->builtin = row;
     return TOK_BUILTIN;
@@ -138,7 +177,7 @@ int lexname(YYSTYPE *value, parsestate *state, const char *run, size_t n)
     free(copy);
     return copytoken(value, boundargument);
   }
-  if (funcentry *fun = findfunction(s)) {
+  if (funcentry *fun = function ? findfunction(s) : nullptr) {
     free(copy);
     value->function = fun;
     return TOK_FUNCTION;
@@ -147,6 +186,14 @@ int lexname(YYSTYPE *value, parsestate *state, const char *run, size_t n)
 }
 
 }  // namespace
+
+bool maybefunction(const char *s, size_t n)
+{
+  if (filter.generation != tablegeneration + 1)
+    buildfilter();
+  unsigned k = filterkey(s, n);
+  return (filter.bits[k / 64] >> (k % 64)) & 1;
+}
 
 int namepower(const char *run, size_t n, size_t *namelength)
 {

@@ -72,6 +72,12 @@ inline bool underscorebeforedigits(const char *run, size_t n)
   return run[i] == '_';
 }
 
+// False when the name run of n bytes at s is certainly neither a built-in
+// nor a nonlinear function of the current tables (findbuiltin and
+// findfunction would give null); true when it may be one. A name costs a
+// look at one bit instead of the two searches.
+bool maybefunction(const char *s, size_t n);
+
 // How a unit name run of n bytes is read: 1 with *namelength n, or the
 // count of a trailing exponent digit with *namelength the bytes before it
 // (m2 is m m); 0 when a digit ends it after a number byte (m12), which is

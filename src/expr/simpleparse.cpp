@@ -82,13 +82,17 @@ int scanname(const char *s, size_t n, token *t)
     t->kind = kind_slash;
     return 1;
   }
-  char buffer[shortname];
-  memcpy(buffer, s, n);
-  buffer[n] = '\0';
-  if (findbuiltin(buffer) || logbase(s, n) ||
-      (boundparameter && strcmp(boundparameter, buffer) == 0) ||
-      findfunction(buffer))
+  if (logbase(s, n))
     return 0;
+  if (boundparameter || maybefunction(s, n)) {
+    char buffer[shortname];
+    memcpy(buffer, s, n);
+    buffer[n] = '\0';
+    if (findbuiltin(buffer) ||
+        (boundparameter && strcmp(boundparameter, buffer) == 0) ||
+        findfunction(buffer))
+      return 0;
+  }
   size_t namelength;
   t->count = namepower(s, n, &namelength);
   if (t->count == 0)

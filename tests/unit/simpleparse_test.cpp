@@ -18,8 +18,10 @@
 #include "algebra/memo.h"
 #include "algebra/reduce.h"
 #include "algebra/work.h"
+#include "database/functions.h"
 #include "database/tables.h"
 #include "driver/state.h"
+#include "expr/builtins.h"
 #include "expr/lexer.h"
 #include "expr/parse.h"
 #include "expr/simpleparse.h"
@@ -138,6 +140,43 @@ TEST_F(SimpleParse, AgreesWithGrammarOnTheDatabase)
   // (so the comparison above is not empty), the rest the grammar.
   EXPECT_GT(simple, texts * 9 / 10) << simple << " of " << texts;
   EXPECT_LT(simple, texts);
+}
+
+// The lexer and the simple parser skip the function searches for a name
+// the filter rules out: it must let through every built-in and every
+// function, also one defined after the filter was built, and rule out
+// most unit names (or it saves nothing).
+TEST_F(SimpleParse, FunctionFilterLetsEveryFunctionThrough)
+{
+  auto passes = [](const char *name) {
+    return maybefunction(name, strlen(name));
+  };
+  for (size_t i = 0; const builtinfunc *row = builtinrow(i); i++)
+    EXPECT_TRUE(passes(row->name)) << row->name;
+  int functions = 0;
+  for (funcentry *const f : functable)
+    for (const funcentry *g = f; g; g = g->next, functions++)
+      EXPECT_TRUE(passes(g->name)) << g->name;
+  EXPECT_GT(functions, 10);
+  int units = 0, ruledout = 0;
+  for (int i = 0; i < unithashsize; i++)
+    for (unitentry *u = unittable[i]; u; u = u->next, units++)
+      if (!passes(u->name)) {
+        ruledout++;
+        EXPECT_EQ(findfunction(u->name), nullptr) << u->name;
+        EXPECT_EQ(findbuiltin(u->name), nullptr) << u->name;
+      }
+  EXPECT_GT(ruledout, units * 9 / 10);
+
+  ASSERT_FALSE(passes("zqfunction"));
+  std::string name = "zqfunction(x)", definition = "x m";
+  int count = 0;
+  ASSERT_EQ(newfunction(name.data(), definition.data(), &count, 1, nullptr,
+                        nullptr, 0),
+            status_ok);
+  EXPECT_TRUE(passes("zqfunction"));
+  compare("zqfunction(2)");
+  compare("zqfunction 2");
 }
 
 TEST_F(SimpleParse, AgreesWithGrammarOnRandomTexts)
