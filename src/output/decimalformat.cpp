@@ -559,6 +559,16 @@ inline int roundfixed(double v, int places, uint64_t *digits)
     *shown = v < 0 ? -value : value;
   return len + pad;
 }
+// decimalformat for every format but the plain ones, out of line so that
+// the plain path keeps a small frame.
+[[gnu::noinline]] int writeother(char *buf, size_t size, const char *format,
+                                 double v, double *shown)
+{
+  formatspec spec;
+  if (!parsespec(format, &spec))
+    return -1;
+  return writespec(buf, size, &spec, v, shown);
+}
 }  // namespace
 
 int decimalformat(char *buf, size_t size, const char *format, double v,
@@ -573,8 +583,5 @@ int decimalformat(char *buf, size_t size, const char *format, double v,
     if ((s[i] == 'g' || s[i] == 'e') && s[i + 1] == '\0')
       return writeplain(buf, precision, s[i], v, shown);
   }
-  formatspec spec;
-  if (!parsespec(format, &spec))
-    return -1;
-  return writespec(buf, size, &spec, v, shown);
+  return writeother(buf, size, format, v, shown);
 }

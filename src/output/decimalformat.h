@@ -17,8 +17,9 @@
 // roughly 1e-25 to 1e35 at eight digits, narrower at more), digits that fall
 // exactly halfway between two candidates, precisions past 17 significant
 // digits (past 19 decimals for f), or a text that does not fit in size
-// bytes. When shown is not null it receives the value strtod reads from
-// the text, or nan where that takes strtod itself (digits past 2^53 or a
-// power of ten past 10^22).
+// bytes. Bytes of buf past the terminator may change (within size). When
+// shown is not null it receives the value strtod reads from the text, or
+// nan where that takes strtod itself (digits past 2^53 or a power of ten
+// past 10^22).
 int decimalformat(char *buf, size_t size, const char *format, double v,
                   double *shown);
