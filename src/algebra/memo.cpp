@@ -81,7 +81,10 @@ int memocount = 0;                // entries carved from memochunks
 
 memoentry *newmemo(const char *name, int nnames)
 {
-  size_t namelen = strlen(name) + 1;
+  // A stable name outlives every entry: the entry points at it instead of
+  // holding a copy.
+  bool stable = isstablename(name);
+  size_t namelen = stable ? 0 : strlen(name) + 1;
   nnames += 2;  // the terminators
   const size_t align = alignof(memoentry);
   size_t bytes =
@@ -104,8 +107,12 @@ memoentry *newmemo(const char *name, int nnames)
   memocount++;
   memset(e, 0, sizeof *e);
   e->numerator = reinterpret_cast<char **>(e + 1);
-  e->name = reinterpret_cast<char *>(e->numerator + nnames);
-  memcpy(e->name, name, namelen);
+  if (stable) {
+    e->name = const_cast<char *>(name);
+  } else {
+    e->name = reinterpret_cast<char *>(e->numerator + nnames);
+    memcpy(e->name, name, namelen);
+  }
   return e;
 }
 

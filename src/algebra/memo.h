@@ -16,18 +16,19 @@
 // One remembered step. Only successes are kept: a name that is unknown or
 // whose definition fails to parse is looked up and parsed every time, so
 // its error is reported every time. An entry lies in one block with its
-// name and its two lists, carved from the memo's chunks; the names in the
-// lists are stable names (algebra/names.h), which outlive it. dropmemos
-// frees the chunks.
+// two lists (and its name, unless that is a stable name), carved from the
+// memo's chunks; the names in the lists are stable names (algebra/names.h),
+// which outlive it. dropmemos frees the chunks.
 struct memoentry {
-  char *name;          // the name as reduction met it (plural, prefixed, ...)
-  int primitive;       // 1: the name is primitive; nothing below is set
+  char *name;          // the name as reduction met it (plural, prefixed,
+                       // ...): its stable text, or a copy in the block
   double factor;       // the value's factor, exactly as the parse left it
-  int poolneed;        // parser records the parse held at most, beyond those
-                       // live when it began
   char **numerator;    // the value's numerator names, null-terminated, no
                        // nullname slots; stable names
   char **denominator;  // its denominator names, the same way
+  int primitive;       // 1: the name is primitive; nothing above is set
+  int poolneed;        // parser records the parse held at most, beyond those
+                       // live when it began
 };
 
 // 1 (the default) while the memo is kept and used; tests set 0 to compare
