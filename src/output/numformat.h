@@ -26,8 +26,9 @@ void setnumformat();    // rebuild format from the components
 int parsenumformat();   // validate the user text in format: 0 or -1
 // The text printf gives for the number format and value, written into buf
 // of size bytes (cut short and terminated, like snprintf, when it does not
-// fit); returns the length of the whole text, or a negative value on an
-// output error. Every printed number goes through here.
+// fit; bytes past the terminator may change); returns the length of the
+// whole text, or a negative value on an output error. Every printed number
+// goes through here.
 int formatnumber(char *buf, unsigned long size, double value);
 double round_to_displayed(double value, int *notinteger);
 int shownequals(double expected, double value, int *notinteger);
