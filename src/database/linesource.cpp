@@ -118,7 +118,7 @@ bool linesource::fill()
     capacity_ = grown;
   }
   size_t want = capacity_ - overread - end_;
-  size_t got = readfd(fd_, data_ + end_, want);
+  size_t got = readfd(fd_, data_ + end_, want, pipe_);
   end_ += got;
   memset(data_ + end_, 0, overread);
   // readfd stops short only at the end of the file: no read is spent to

@@ -32,8 +32,10 @@ enum : size_t { binaryprobe = 4096 };
 // last byte is dropped.
 class linesource {
  public:
-  explicit linesource(int fd)
+  // fd as openreadfd gave it, and whether it is a pipe.
+  linesource(int fd, int pipe)
       : fd_(fd),
+        pipe_(pipe),
         data_(static_cast<char *>(allocmem(blocksize, "(readunits)"))),
         capacity_(blocksize)
   {
@@ -82,6 +84,7 @@ class linesource {
   // read calls a smaller block adds.
   enum : size_t { blocksize = 16 * 1024 };
   int fd_;  // read with readfd (platform/files.h); the caller closes it
+  int pipe_;
   char *data_;
   size_t capacity_;  // bytes of data_
   size_t line_ = 0;  // start of the logical line being assembled

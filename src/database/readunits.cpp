@@ -767,13 +767,14 @@ int readunits(const char *path, FILE *errfile, int *unitcount, int *prefixcount,
 {
   if (depth == 0)
     includedfiles = 0;
-  int file = openreadfd(path, allowpipe);
+  int pipe;
+  int file = openreadfd(path, allowpipe, &pipe);
   if (file < 0) {
     fileerror(errfile, "Unable to read derar file '%s': %s\n", path,
               fileerrortext(errno));
     return status_cannot_open;
   }
-  linesource lines(file);
+  linesource lines(file, pipe);
   if (lines.startsbinary()) {
     closefd(file);
     fileerror(errfile,

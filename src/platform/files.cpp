@@ -76,9 +76,11 @@ int openname(const char *path, int flags, int mode)
 }
 }  // namespace
 
-int openreadfd(const char *path, int allowpipe)
+int openreadfd(const char *path, int allowpipe, int *pipe)
 {
   (void)allowpipe;  // a named pipe is no file name on Windows
+  if (pipe)
+    *pipe = 0;
   struct _stat64 st;
   if (statname(path, &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFDIR) {
     errno = EISDIR;
@@ -106,7 +108,7 @@ FILE *openreadfile(const char *path, int allowpipe)
   return f;
 }
 
-size_t readfd(int fd, char *buf, size_t n)
+size_t readfd(int fd, char *buf, size_t n, int pipe)
 {
   size_t got = 0;
   while (got < n) {
@@ -117,6 +119,8 @@ size_t readfd(int fd, char *buf, size_t n)
     if (r <= 0)
       break;
     got += static_cast<size_t>(r);
+    if (!pipe && static_cast<size_t>(r) < want)
+      break;
   }
   return got;
 }
@@ -179,7 +183,7 @@ FILE *streamof(int fd, const char *mode)
 
 }  // namespace
 
-int openreadfd(const char *path, int allowpipe)
+int openreadfd(const char *path, int allowpipe, int *pipe)
 {
   int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0)
@@ -201,6 +205,8 @@ int openreadfd(const char *path, int allowpipe)
   // no effect, so it costs no call to clear it.
   if (S_ISFIFO(st.st_mode))
     fcntl(fd, F_SETFL, O_RDONLY);
+  if (pipe)
+    *pipe = S_ISFIFO(st.st_mode);
   return fd;
 }
 
@@ -210,16 +216,19 @@ FILE *openreadfile(const char *path, int allowpipe)
   return fd < 0 ? nullptr : streamof(fd, "r");
 }
 
-size_t readfd(int fd, char *buf, size_t n)
+size_t readfd(int fd, char *buf, size_t n, int pipe)
 {
   size_t got = 0;
   while (got < n) {
-    ssize_t r = read(fd, buf + got, n - got);
+    size_t want = n - got;
+    ssize_t r = read(fd, buf + got, want);
     if (r < 0 && errno == EINTR)
       continue;
     if (r <= 0)
       break;
     got += static_cast<size_t>(r);
+    if (!pipe && static_cast<size_t>(r) < want)
+      break;
   }
   return got;
 }

@@ -29,13 +29,15 @@ FILE *openreadfile(const char *path, int allowpipe);
 
 // The same open, checks and errno values as openreadfile, giving the file
 // descriptor itself (-1 on failure), for a reader that takes the file in
-// large blocks and needs no stream buffer of its own.
-int openreadfd(const char *path, int allowpipe);
-// Reads into buf until n bytes are read or the file ends,
-// taking a pipe's short reads and interrupted calls in its stride. The
+// large blocks and needs no stream buffer of its own. *pipe (when not
+// null) is set to 1 for a pipe, 0 for a regular file.
+int openreadfd(const char *path, int allowpipe, int *pipe = nullptr);
+// Reads into buf until n bytes are read or the file ends, taking a pipe's
+// short reads and interrupted calls in its stride; with pipe 0 (a regular
+// file, whose reads come short only at its end) one read is enough. The
 // count read: less than n only at the end of the file or on a read error,
 // which the reader treats alike.
-size_t readfd(int fd, char *buf, size_t n);
+size_t readfd(int fd, char *buf, size_t n, int pipe = 1);
 void closefd(int fd);
 
 // Opens the log file for appending, creating it with mode 0666 less the
