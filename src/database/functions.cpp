@@ -41,27 +41,29 @@ double decimal(char *s, char **end)
   return strtod(s, end);
 }
 
-char *dupornull(const char *s, const char *caller)
+// A function's texts and bounds are carved from the entry chunks
+// (allocentry, database/tables.h) like the entries themselves: they live
+// as long as the tables, and two or three mallocs a text were most of the
+// work of reading a function.
+char *keeptext(const char *s)
 {
-  return s ? dupstr(s, caller) : nullptr;
+  size_t n = strlen(s) + 1;
+  char *copy = static_cast<char *>(allocentry(n));
+  memcpy(copy, s, n);
+  return copy;
 }
 
-double *newnumber(double x, const char *caller)
+char *keepornull(const char *s) { return s ? keeptext(s) : nullptr; }
+
+double *newnumber(double x)
 {
-  double *p = static_cast<double *>(allocmem(sizeof *p, caller));
+  double *p = static_cast<double *>(allocentry(sizeof *p));
   *p = x;
   return p;
 }
 
-void releasefunctype(functype *t)
-{
-  free(t->param);
-  free(t->definition);
-  free(t->derar);
-  free(t->domainmin);
-  free(t->domainmax);
-  *t = functype{};
-}
+// Forgets a direction's texts and bounds (they stay in the chunks).
+void releasefunctype(functype *t) { *t = functype{}; }
 
 // Where the next entry of this name goes: the existing entry (emptied, with
 // the redefinition already reported by the caller), or a new one at the head
@@ -182,8 +184,8 @@ bool extract_interval(const interval &iv, const char *word, double **min,
               word, name, shown(file), line);
     return false;
   }
-  *min = haslo ? newnumber(lo, "(extract_interval)") : nullptr;
-  *max = hashi ? newnumber(hi, "(extract_interval)") : nullptr;
+  *min = haslo ? newnumber(lo) : nullptr;
+  *max = hashi ? newnumber(hi) : nullptr;
   return true;
 }
 
@@ -226,7 +228,6 @@ funcentry *findfunction(const char *name) { return funcindex.find(name); }
 void freefunction(funcentry *fun)
 {
   free(fun->table);
-  free(fun->tableunit);
   fun->table = nullptr;
   fun->tableunit = nullptr;
   fun->tablesize = 0;
@@ -238,13 +239,11 @@ void copyfunctype(functype *dest, const functype *src)
 {
   dest->domainminopen = src->domainminopen;
   dest->domainmaxopen = src->domainmaxopen;
-  dest->param = dupornull(src->param, "(copyfunctype)");
-  dest->definition = dupornull(src->definition, "(copyfunctype)");
-  dest->derar = dupornull(src->derar, "(copyfunctype)");
-  dest->domainmin =
-      src->domainmin ? newnumber(*src->domainmin, "(copyfunctype)") : nullptr;
-  dest->domainmax =
-      src->domainmax ? newnumber(*src->domainmax, "(copyfunctype)") : nullptr;
+  dest->param = keepornull(src->param);
+  dest->definition = keepornull(src->definition);
+  dest->derar = keepornull(src->derar);
+  dest->domainmin = src->domainmin ? newnumber(*src->domainmin) : nullptr;
+  dest->domainmax = src->domainmax ? newnumber(*src->domainmax) : nullptr;
 }
 
 int copyfunction(const char *name, char *source, int *count, int line,
@@ -291,7 +290,7 @@ int copyfunction(const char *name, char *source, int *count, int line,
   f->noerror = src->noerror;
   if (src->table) {
     f->tablesize = src->tablesize;
-    f->tableunit = dupornull(src->tableunit, "(copyfunction)");
+    f->tableunit = keepornull(src->tableunit);
     size_t bytes = sizeof(tablepoint) * (src->tablesize ? src->tablesize : 1);
     f->table = static_cast<tablepoint *>(allocmem(bytes, "(copyfunction)"));
     memcpy(f->table, src->table, sizeof(tablepoint) * src->tablesize);
@@ -364,8 +363,8 @@ int newfunction(char *name, char *definition, int *count, int line, char *file,
           failed = true;
           break;
         }
-        forward.derar = dupstr(iv.lower, "(newfunction)");
-        inverse.derar = dupornull(iv.upper, "(newfunction)");
+        forward.derar = keeptext(iv.lower);
+        inverse.derar = keepornull(iv.upper);
       } else {
         functype &t = k.kind == kw_domain ? forward : inverse;
         if (t.domainmin || t.domainmax) {
@@ -432,12 +431,12 @@ int newfunction(char *name, char *definition, int *count, int line, char *file,
     *semicolon = '\0';
     char *inv = semicolon + 1;
     stripblanks(inv);
-    inverse.definition = dupstr(inv, "(newfunction)");
-    inverse.param = dupstr(name, "(newfunction)");
+    inverse.definition = keeptext(inv);
+    inverse.param = keeptext(name);
   }
   stripblanks(rest);
-  forward.definition = dupstr(rest, "(newfunction)");
-  forward.param = dupstr(param, "(newfunction)");
+  forward.definition = keeptext(rest);
+  forward.param = keeptext(param);
 
   f->noerror = noerror;
   f->forward = forward;
@@ -557,7 +556,7 @@ int newtable(char *name, char *definition, int *count, int line, char *file,
   }
   f->noerror = noerror;
   f->file = file;
-  f->tableunit = dupstr(unit, "(newtable)");
+  f->tableunit = keeptext(unit);
   f->tablesize = n;
   f->table = points;
   f->line = line;

@@ -9,6 +9,11 @@
 #include <cstdio>
 
 // One direction of a nonlinear function. Null pointers mean absent.
+// Ownership: the texts and bounds of a function, its name and a table's
+// unit are carved from the entry chunks (allocentry, database/tables.h) and
+// stay there until resettables, also when a redefinition or a faulty line
+// drops them (at most the size of the lines read); a table's points are a
+// block of their own, freed by freefunction.
 struct functype {
   char *param;        // parameter name (inverse: the function's name)
   char *definition;   // text before ';' (inverse: after it, maybe empty)
