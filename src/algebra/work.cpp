@@ -1,5 +1,5 @@
 // The work budget of one top-level evaluation (see work.h). Owns the three
-// counters; reads nothing else.
+// counters and the limit; reads nothing else.
 #include "algebra/work.h"
 
 #include "support/status.h"
@@ -7,6 +7,7 @@
 long workdone = 0;
 int workdepth = 0;
 int workspent = 0;
+long worklimit = maxevaluationwork;
 
 void beginwork()
 {

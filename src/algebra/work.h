@@ -2,7 +2,7 @@
 // expansion of a unit name counts one step, so that definitions that
 // double at each level (x_i defined as x_(i-1) + x_(i-1), or a function
 // calling itself twice, forty deep) end with status_work_limit instead of
-// running for hours. Owns workdone, workdepth and workspent.
+// running for hours. Owns workdone, workdepth, workspent and worklimit.
 #pragma once
 
 // Steps one top-level evaluation may take. The largest evaluation of the
@@ -12,6 +12,9 @@
 enum { maxevaluationwork = 100000 };
 
 extern long workdone;  // steps of the evaluation in progress
+// Steps an evaluation may take: maxevaluationwork; the check mode fuzz
+// target lowers it, so that hostile files end in its time.
+extern long worklimit;
 extern int workdepth;  // nested beginwork calls now open
 extern int workspent;  // 1 once the evaluation in progress ran out
 
@@ -25,7 +28,7 @@ int endwork(int status);
 // Inline: every name that reduction meets counts one.
 inline bool countwork()
 {
-  if (workspent || ++workdone <= maxevaluationwork)
+  if (workspent || ++workdone <= worklimit)
     return !workspent;
   workspent = 1;
   return false;

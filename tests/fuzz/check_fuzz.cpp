@@ -8,9 +8,9 @@
 // Each evaluation is held to the work budget, here a smaller one: the
 // program's own budget takes about a second per evaluation under the
 // sanitizers, and check mode makes several evaluations of each definition,
-// so a file of doubling definitions would take minutes. The target is
-// linked with -Wl,--wrap=_Z9countworkv (countwork()), so every step that
-// the parser and the reduction count comes here first.
+// so a file of doubling definitions would take minutes. The target sets
+// worklimit (algebra/work.h), which every step that the parser and the
+// reduction count is held to.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -24,17 +24,6 @@
 
 // Steps one evaluation may take in this target.
 enum { fuzzevaluationwork = 1000 };
-
-extern "C" bool __real__Z9countworkv();
-
-extern "C" bool __wrap__Z9countworkv()
-{
-  if (workdone >= fuzzevaluationwork) {
-    workspent = 1;
-    return false;
-  }
-  return __real__Z9countworkv();
-}
 
 namespace {
 std::string inputpath;
@@ -50,6 +39,7 @@ void writefile(const std::string &path, const uint8_t *data, size_t size)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
   fuzzstartup();
+  worklimit = fuzzevaluationwork;
   char tmpl[] = "/tmp/gorva-fuzz-check-XXXXXX";
   if (!mkdtemp(tmpl))
     abort();

@@ -38,10 +38,8 @@ build() {
     archives="$archives $build/libgorva_$sub.a"
   done
   for t in $targets; do
-    # The exit() calls of Gorva's code go to fuzzcommon.cpp's __wrap_exit;
-    # check mode's steps of work go to check_fuzz.cpp's smaller budget.
+    # The exit() calls of Gorva's code go to fuzzcommon.cpp's __wrap_exit.
     wraps="-Wl,--wrap=exit"
-    [ "$t" = check ] && wraps="$wraps -Wl,--wrap=_Z9countworkv"
     # shellcheck disable=SC2086
     clang++ -std=c++20 $flags -fsanitize=fuzzer -Wall -Wextra -Wshadow \
       -I"$source/src" -I"$build/generated" \
