@@ -101,6 +101,30 @@ char *linesource::nextplain(int *linecount, size_t *length)
   return s;
 }
 
+bool linesource::lend(char **data, size_t *capacity)
+{
+  if (held_) {
+    data_[heldat_] = heldbyte_;
+    held_ = false;
+  }
+  size_t ahead = end_ - scan_;
+  if (pipe_ || (ahead > 0 && unreadfd(fd_, ahead) != 0))
+    return false;
+  *data = data_;
+  *capacity = capacity_;
+  data_ = nullptr;
+  line_ = out_ = scan_ = end_ = 0;
+  eof_ = eof_ && ahead == 0;
+  return true;
+}
+
+void linesource::takeback(char *data, size_t capacity)
+{
+  data_ = data;
+  capacity_ = capacity;
+  memset(data_, 0, overread);
+}
+
 bool linesource::fill()
 {
   if (eof_)

@@ -32,18 +32,29 @@ enum : size_t { binaryprobe = 4096 };
 // last byte is dropped.
 class linesource {
  public:
-  // fd as openreadfd gave it, and whether it is a pipe.
-  linesource(int fd, int pipe)
-      : fd_(fd),
-        pipe_(pipe),
-        data_(static_cast<char *>(allocmem(blocksize, "(readunits)"))),
-        capacity_(blocksize)
+  // fd as openreadfd gave it, and whether it is a pipe. With a lender
+  // (the line source of the file that includes this one, at a line
+  // boundary), its buffer is borrowed when it can give it up (lend), and
+  // handed back at the end: an included file then touches no fresh memory
+  // for its blocks.
+  linesource(int fd, int pipe, linesource *lender = nullptr)
+      : fd_(fd), pipe_(pipe)
   {
+    if (lender && lender->lend(&data_, &capacity_))
+      lender_ = lender;
+    else
+      data_ = static_cast<char *>(allocmem(blocksize, "(readunits)"));
     memset(data_, 0, overread);
   }
   linesource(const linesource &) = delete;
   linesource &operator=(const linesource &) = delete;
-  ~linesource() { free(data_); }
+  ~linesource()
+  {
+    if (lender_)
+      lender_->takeback(data_, capacity_);
+    else
+      free(data_);
+  }
 
   // The next logical line, terminated, with its line end (if it had one)
   // kept as '\n'; *length receives its bytes. NUL bytes of the file stay in
@@ -69,6 +80,13 @@ class linesource {
   bool startsbinary();
 
  private:
+  // Gives the buffer up to a line source that borrows it, between lines:
+  // the bytes read ahead go back to the file (a regular file's position
+  // moves back over them) and are read again after takeback. False for a
+  // pipe, or when the position cannot move; nothing changes then.
+  bool lend(char **data, size_t *capacity);
+  void takeback(char *data, size_t capacity);
+
   // Moves the line being assembled to the front, grows the buffer when the
   // line fills it, and reads another block. False at end of file.
   bool fill();
@@ -85,12 +103,13 @@ class linesource {
   enum : size_t { blocksize = 16 * 1024 };
   int fd_;  // read with readfd (platform/files.h); the caller closes it
   int pipe_;
-  char *data_;
-  size_t capacity_;  // bytes of data_
-  size_t line_ = 0;  // start of the logical line being assembled
-  size_t out_ = 0;   // end of its text so far (out_ <= scan_)
-  size_t scan_ = 0;  // first byte not yet taken into a line
-  size_t end_ = 0;   // end of the bytes read
+  linesource *lender_ = nullptr;  // whose buffer data_ is, or null: ours
+  char *data_ = nullptr;
+  size_t capacity_ = blocksize;  // bytes of data_
+  size_t line_ = 0;              // start of the logical line being assembled
+  size_t out_ = 0;               // end of its text so far (out_ <= scan_)
+  size_t scan_ = 0;              // first byte not yet taken into a line
+  size_t end_ = 0;               // end of the bytes read
   bool eof_ = false;
   bool toolong_ = false;  // the last line returned was skipped as too long
   bool held_ = false;     // data_[heldat_] holds a terminator, not heldbyte_

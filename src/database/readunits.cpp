@@ -279,13 +279,14 @@ bool inlist(const char *value, char *list)
 // The state of one file being read; an included file gets its own, so
 // blocks never span files.
 struct reader {
-  const char *path;  // as opened
-  char *filename;    // the copy that entries point to
-  FILE *errfile;     // null: silent
-  int faults = 0;    // faulty lines so far
-  int hidden = 0;    // of those, the ones past maxshownfaults, unshown
-  int depth;         // 0 for a file named at start-up
-  int *unitcount;    // the caller's counters (each may be null)
+  linesource *lines;  // the file's lines
+  const char *path;   // as opened
+  char *filename;     // the copy that entries point to
+  FILE *errfile;      // null: silent
+  int faults = 0;     // faulty lines so far
+  int hidden = 0;     // of those, the ones past maxshownfaults, unshown
+  int depth;          // 0 for a file named at start-up
+  int *unitcount;     // the caller's counters (each may be null)
   int *prefixcount;
   int *funccount;
   int line = 0;         // physical lines read so far
@@ -415,6 +416,9 @@ bool blockdirective(reader &r, const word &w)
   return true;
 }
 
+int readfile(const char *path, FILE *errfile, int *unitcount, int *prefixcount,
+             int *funccount, int depth, int allowpipe, linesource *lender);
+
 // The include directive. Returns status_memory when the included file ran
 // out of memory for a table, otherwise status_ok (faults mark the reader).
 int includedirective(reader &r, const word &w)
@@ -455,8 +459,8 @@ int includedirective(reader &r, const word &w)
   // this file's limit is reached; its failure to open is one faulty line of
   // this file.
   FILE *err = r.errors_to();
-  int st = readunits(built, err, r.unitcount, r.prefixcount, r.funccount,
-                     r.depth + 1);
+  int st = readfile(built, err, r.unitcount, r.prefixcount, r.funccount,
+                    r.depth + 1, 0, r.lines);
   free(built);
   if (st == status_memory)
     return st;
@@ -765,6 +769,16 @@ void resetfilenames()
 int readunits(const char *path, FILE *errfile, int *unitcount, int *prefixcount,
               int *funccount, int depth, int allowpipe)
 {
+  return readfile(path, errfile, unitcount, prefixcount, funccount, depth,
+                  allowpipe, nullptr);
+}
+
+namespace {
+// readunits; an included file's line source borrows the buffer of lender,
+// the includer's (see linesource).
+int readfile(const char *path, FILE *errfile, int *unitcount, int *prefixcount,
+             int *funccount, int depth, int allowpipe, linesource *lender)
+{
   if (depth == 0)
     includedfiles = 0;
   int pipe;
@@ -774,7 +788,7 @@ int readunits(const char *path, FILE *errfile, int *unitcount, int *prefixcount,
               fileerrortext(errno));
     return status_cannot_open;
   }
-  linesource lines(file, pipe);
+  linesource lines(file, pipe, lender);
   if (lines.startsbinary()) {
     closefd(file);
     fileerror(errfile,
@@ -785,6 +799,7 @@ int readunits(const char *path, FILE *errfile, int *unitcount, int *prefixcount,
   }
 
   reader r;
+  r.lines = &lines;
   r.path = path;
   r.filename = keepfilename(path);
   r.errfile = errfile;
@@ -865,3 +880,4 @@ int readunits(const char *path, FILE *errfile, int *unitcount, int *prefixcount,
   addcount(funccount, r.functions);
   return r.errors ? status_file_errors : status_ok;
 }
+}  // namespace

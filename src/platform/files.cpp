@@ -125,6 +125,11 @@ size_t readfd(int fd, char *buf, size_t n, int pipe)
   return got;
 }
 
+int unreadfd(int fd, size_t n)
+{
+  return _lseeki64(fd, -static_cast<__int64>(n), SEEK_CUR) < 0 ? -1 : 0;
+}
+
 void closefd(int fd) { _close(fd); }
 
 FILE *openlogfile(const char *path)
@@ -231,6 +236,11 @@ size_t readfd(int fd, char *buf, size_t n, int pipe)
       break;
   }
   return got;
+}
+
+int unreadfd(int fd, size_t n)
+{
+  return lseek(fd, -static_cast<off_t>(n), SEEK_CUR) < 0 ? -1 : 0;
 }
 
 void closefd(int fd) { close(fd); }

@@ -38,6 +38,9 @@ int openreadfd(const char *path, int allowpipe, int *pipe = nullptr);
 // count read: less than n only at the end of the file or on a read error,
 // which the reader treats alike.
 size_t readfd(int fd, char *buf, size_t n, int pipe = 1);
+// Moves the position of a regular file back by n bytes, so that the next
+// read gives them again. 0, or -1 with errno set.
+int unreadfd(int fd, size_t n);
 void closefd(int fd);
 
 // Opens the log file for appending, creating it with mode 0666 less the

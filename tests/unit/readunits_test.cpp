@@ -463,6 +463,48 @@ TEST_F(Reader, LinesAcrossBlockEdges)
 #pragma GCC diagnostic pop
 #endif
 
+TEST_F(Reader, IncludeBorrowsTheIncludersBlock)
+{
+  // An included file reads through the block of the file that includes it,
+  // which moves its file position back over what it had read ahead and
+  // reads that again afterwards. The include falls at every place around
+  // the first block's end, and the included file has a line longer than a
+  // block (the borrowed block grows and goes back grown).
+  write("inner.gorva", "ia 1\n" + std::string(20000, ' ') + "\nib 2\n");
+  for (size_t pad = 16300; pad < 16420; pad += 3) {
+    resettables();
+    std::string outer = "#" + std::string(pad, 'x') + "\n" +
+                        "a 1\n!include inner.gorva\nb 2\nc\\\n 3\n";
+    for (int i = 0; i < 2000; i++)
+      outer += "d_" + std::to_string(i) + " " + std::to_string(i) + "\n";
+    std::string path = write("outer.gorva", outer);
+    errorstream err;
+    ASSERT_EQ(read(path, err.f), status_ok) << pad << ": " << err.text();
+    EXPECT_EQ(units, 2005) << pad;
+    const struct {
+      const char *name;
+      const char *definition;
+      int line;
+    } expected[] = {{"a", "1", 2},           {"ia", "1", 1}, {"ib", "2", 3},
+                    {"b", "2", 4},           {"c", "3", 6},  {"d_0", "0", 7},
+                    {"d_1999", "1999", 2006}};
+    for (const auto &e : expected) {
+      unitentry *u = findunit(e.name);
+      ASSERT_NE(u, nullptr) << pad << " " << e.name;
+      EXPECT_STREQ(u->definition, e.definition) << pad << " " << e.name;
+      EXPECT_EQ(u->line, e.line) << pad << " " << e.name;
+    }
+  }
+  // A file read whole in its first block: its end was seen before the
+  // include, and what follows the include is read again all the same.
+  resettables();
+  std::string path = write("small.gorva", "a 1\n!include inner.gorva\nb 2\n");
+  ASSERT_EQ(read(path, nullptr), status_ok);
+  EXPECT_EQ(units, 4);
+  ASSERT_NE(findunit("b"), nullptr);
+  EXPECT_EQ(findunit("b")->line, 3);
+}
+
 TEST_F(Reader, ReadLogicalLineCounts)
 {
   std::string path = write("lines.txt", "a\\\nb\\\nc\nd\n");
