@@ -103,13 +103,12 @@ char *linesource::nextplain(int *linecount, size_t *length)
 
 bool linesource::lend(char **data, size_t *capacity)
 {
-  if (held_) {
-    data_[heldat_] = heldbyte_;
-    held_ = false;
-  }
   size_t ahead = end_ - scan_;
   if (pipe_ || (ahead > 0 && unreadfd(fd_, ahead) != 0))
     return false;
+  // What the buffer holds is read again from the file: the byte set aside
+  // under the last line's terminator is among it.
+  held_ = false;
   *data = data_;
   *capacity = capacity_;
   data_ = nullptr;
@@ -142,7 +141,7 @@ bool linesource::fill()
     capacity_ = grown;
   }
   size_t want = capacity_ - overread - end_;
-  size_t got = readfd(fd_, data_ + end_, want, pipe_);
+  size_t got = readfd(fd_, data_ + end_, want);
   end_ += got;
   memset(data_ + end_, 0, overread);
   // readfd stops short only at the end of the file: no read is spent to

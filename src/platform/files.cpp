@@ -108,7 +108,7 @@ FILE *openreadfile(const char *path, int allowpipe)
   return f;
 }
 
-size_t readfd(int fd, char *buf, size_t n, int pipe)
+size_t readfd(int fd, char *buf, size_t n)
 {
   size_t got = 0;
   while (got < n) {
@@ -119,8 +119,6 @@ size_t readfd(int fd, char *buf, size_t n, int pipe)
     if (r <= 0)
       break;
     got += static_cast<size_t>(r);
-    if (!pipe && static_cast<size_t>(r) < want)
-      break;
   }
   return got;
 }
@@ -221,7 +219,7 @@ FILE *openreadfile(const char *path, int allowpipe)
   return fd < 0 ? nullptr : streamof(fd, "r");
 }
 
-size_t readfd(int fd, char *buf, size_t n, int pipe)
+size_t readfd(int fd, char *buf, size_t n)
 {
   size_t got = 0;
   while (got < n) {
@@ -232,8 +230,6 @@ size_t readfd(int fd, char *buf, size_t n, int pipe)
     if (r <= 0)
       break;
     got += static_cast<size_t>(r);
-    if (!pipe && static_cast<size_t>(r) < want)
-      break;
   }
   return got;
 }

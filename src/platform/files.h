@@ -32,12 +32,11 @@ FILE *openreadfile(const char *path, int allowpipe);
 // large blocks and needs no stream buffer of its own. *pipe (when not
 // null) is set to 1 for a pipe, 0 for a regular file.
 int openreadfd(const char *path, int allowpipe, int *pipe = nullptr);
-// Reads into buf until n bytes are read or the file ends, taking a pipe's
-// short reads and interrupted calls in its stride; with pipe 0 (a regular
-// file, whose reads come short only at its end) one read is enough. The
-// count read: less than n only at the end of the file or on a read error,
-// which the reader treats alike.
-size_t readfd(int fd, char *buf, size_t n, int pipe = 1);
+// Reads into buf until n bytes are read or the file ends, taking short
+// reads (a pipe's, or a file system's that gives less than asked) and
+// interrupted calls in its stride. The count read: less than n only at the
+// end of the file or on a read error, which the reader treats alike.
+size_t readfd(int fd, char *buf, size_t n);
 // Moves the position of a regular file back by n bytes, so that the next
 // read gives them again. 0, or -1 with errno set.
 int unreadfd(int fd, size_t n);
