@@ -76,6 +76,9 @@ enum { maxinputmemos = 4096 };
 // input is kept when it succeeds again. A collision only delays a text.
 enum { seensize = 4096 };
 unsigned seeninputs[seensize];
+// Whether a slot of seeninputs may be set: clearing the 16 KiB only then
+// keeps a run that never records an input from faulting in its four pages.
+bool seenwritten = false;
 memochunk *memochunks = nullptr;  // every chunk, newest first
 int memocount = 0;                // entries carved from memochunks
 
@@ -243,6 +246,7 @@ void memoinput(const char *text, const unitproduct *u)
   unsigned &seen = seeninputs[h % seensize];
   if (seen != h + 1) {  // + 1: an empty slot is 0
     seen = h + 1;
+    seenwritten = true;
     return;
   }
   int mode = parsemode();
@@ -315,7 +319,9 @@ void dropmemos()
   for (nameindex<memoentry> &index : inputindex)
     index.clear();
   inputcount = 0;
-  memset(seeninputs, 0, sizeof seeninputs);
+  if (seenwritten)
+    memset(seeninputs, 0, sizeof seeninputs);
+  seenwritten = false;
   while (memochunks) {
     memochunk *c = memochunks;
     memochunks = c->next;
