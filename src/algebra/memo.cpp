@@ -224,13 +224,8 @@ void takeinputmemo(unitproduct *u, const memoentry *m)
 {
   resetunit(u);
   u->factor = m->factor;
-  int i = 0;
-  for (; m->numerator[i]; i++)
-    u->numerator[i] = m->numerator[i];
-  u->numerator[i] = nullptr;
-  for (i = 0; m->denominator[i]; i++)
-    u->denominator[i] = m->denominator[i];
-  u->denominator[i] = nullptr;
+  copypointers(u->numerator, m->numerator);  // stable names: shared
+  copypointers(u->denominator, m->denominator);
   free(unknownname);
   unknownname = nullptr;
   errno = 0;

@@ -149,6 +149,14 @@ void copyproduct(char **dest, char *const *src)
   dest[i] = nullptr;
 }
 
+void copypointers(char **dest, char *const *src)
+{
+  int i = 0;
+  for (; src[i]; i++)
+    dest[i] = src[i];
+  dest[i] = nullptr;
+}
+
 void duplicateunit(unitproduct *dest, const unitproduct *src)
 {
   dest->factor = src->factor;
@@ -159,13 +167,8 @@ void duplicateunit(unitproduct *dest, const unitproduct *src)
 void moveunit(unitproduct *dest, unitproduct *src)
 {
   dest->factor = src->factor;
-  int i = 0;
-  for (; src->numerator[i]; i++)
-    dest->numerator[i] = src->numerator[i];
-  dest->numerator[i] = nullptr;
-  for (i = 0; src->denominator[i]; i++)
-    dest->denominator[i] = src->denominator[i];
-  dest->denominator[i] = nullptr;
+  copypointers(dest->numerator, src->numerator);
+  copypointers(dest->denominator, src->denominator);
   src->numerator[0] = nullptr;
   src->denominator[0] = nullptr;
 }

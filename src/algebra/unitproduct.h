@@ -48,6 +48,9 @@ struct localunit {
   }
 };
 void copyproduct(char **dest, char *const *src);  // fresh copies
+// The pointers of src's list, terminator included, into dest: no name is
+// copied, so the caller says who owns them.
+void copypointers(char **dest, char *const *src);
 void duplicateunit(unitproduct *dest, const unitproduct *src);
 // What duplicateunit and then releasenames of src leave, without a copy:
 // dest takes src's factor and its names as they stand (nullname slots
