@@ -141,11 +141,11 @@ bool linesource::fill()
     capacity_ = grown;
   }
   size_t want = capacity_ - overread - end_;
-  size_t got = readfd(fd_, data_ + end_, want);
+  size_t got = readfd(fd_, data_ + end_, want, &readerror_);
   end_ += got;
   memset(data_ + end_, 0, overread);
-  // readfd stops short only at the end of the file: no read is spent to
-  // learn it again.
+  // readfd stops short only at the end of the file or on an error: no read
+  // is spent to learn it again, and after an error nothing more is read.
   eof_ = got < want;
   return got > 0;
 }

@@ -79,6 +79,10 @@ class linesource {
   // first block. Only before the first next().
   bool startsbinary();
 
+  // 0, or the errno of a read that failed: the lines given before it are
+  // all the file gave, and next() then returns null as at its end.
+  int readerror() const { return readerror_; }
+
  private:
   // Gives the buffer up to a line source that borrows it, between lines:
   // the bytes read ahead go back to the file (a regular file's position
@@ -111,6 +115,7 @@ class linesource {
   size_t scan_ = 0;              // first byte not yet taken into a line
   size_t end_ = 0;               // end of the bytes read
   bool eof_ = false;
+  int readerror_ = 0;
   bool toolong_ = false;  // the last line returned was skipped as too long
   bool held_ = false;     // data_[heldat_] holds a terminator, not heldbyte_
   size_t heldat_ = 0;

@@ -878,6 +878,17 @@ int readfile(const char *path, FILE *errfile, int *unitcount, int *prefixcount,
   addcount(unitcount, r.units);
   addcount(prefixcount, r.prefixes);
   addcount(funccount, r.functions);
+  // A read that failed partway leaves the tables without the rest of the
+  // file: the file counts as unreadable, as when it cannot be opened.
+  if (int error = lines.readerror()) {
+    if (r.line > 0)
+      fileerror(errfile, "Unable to read derar file '%s' after line %d: %s\n",
+                path, r.line, fileerrortext(error));
+    else
+      fileerror(errfile, "Unable to read derar file '%s': %s\n", path,
+                fileerrortext(error));
+    return status_cannot_open;
+  }
   return r.errors ? status_file_errors : status_ok;
 }
 }  // namespace

@@ -108,14 +108,17 @@ FILE *openreadfile(const char *path, int allowpipe)
   return f;
 }
 
-size_t readfd(int fd, char *buf, size_t n)
+size_t readfd(int fd, char *buf, size_t n, int *error)
 {
+  *error = 0;
   size_t got = 0;
   while (got < n) {
     size_t want = n - got;
     if (want > 1u << 30)
       want = 1u << 30;
     int r = _read(fd, buf + got, static_cast<unsigned>(want));
+    if (r < 0)
+      *error = errno;
     if (r <= 0)
       break;
     got += static_cast<size_t>(r);
@@ -219,14 +222,17 @@ FILE *openreadfile(const char *path, int allowpipe)
   return fd < 0 ? nullptr : streamof(fd, "r");
 }
 
-size_t readfd(int fd, char *buf, size_t n)
+size_t readfd(int fd, char *buf, size_t n, int *error)
 {
+  *error = 0;
   size_t got = 0;
   while (got < n) {
     size_t want = n - got;
     ssize_t r = read(fd, buf + got, want);
     if (r < 0 && errno == EINTR)
       continue;
+    if (r < 0)
+      *error = errno;
     if (r <= 0)
       break;
     got += static_cast<size_t>(r);

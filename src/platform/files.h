@@ -35,8 +35,9 @@ int openreadfd(const char *path, int allowpipe, int *pipe = nullptr);
 // Reads into buf until n bytes are read or the file ends, taking short
 // reads (a pipe's, or a file system's that gives less than asked) and
 // interrupted calls in its stride. The count read: less than n only at the
-// end of the file or on a read error, which the reader treats alike.
-size_t readfd(int fd, char *buf, size_t n);
+// end of the file or on a read error; *error receives 0, or the errno of
+// the read that failed (the bytes before it are counted all the same).
+size_t readfd(int fd, char *buf, size_t n, int *error);
 // Moves the position of a regular file back by n bytes, so that the next
 // read gives them again. 0, or -1 with errno set.
 int unreadfd(int fd, size_t n);

@@ -2,8 +2,11 @@
 // blocks, includes, counts, and robustness against long lines and arbitrary
 // bytes. Uses the fixtures in tests/fixtures/reader and files written to a
 // temporary folder; every test starts from empty tables.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <filesystem>
@@ -320,6 +323,52 @@ TEST_F(Reader, SelfIncludeStopsAtTheDepthLimit)
     seven += "read \n";  // the line end became a blank
   EXPECT_EQ(log.text(), seven);
   EXPECT_EQ(units, 1);
+}
+
+// A read that fails partway is no end of file: the lines before it come,
+// then the error. A non-blocking pipe with nothing more in it fails with
+// EAGAIN once its two lines are taken.
+TEST(LineSource, ReadErrorEndsTheLinesAndIsKept)
+{
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(fcntl(ends[0], F_SETFL, O_NONBLOCK), 0);
+  ASSERT_EQ(::write(ends[1], "a 1\nb 2\n", 8), 8);
+  {
+    linesource lines(ends[0], 1);
+    int count = 0;
+    size_t length;
+    EXPECT_STREQ(lines.next(&count, &length), "a 1\n");
+    EXPECT_STREQ(lines.next(&count, &length), "b 2\n");
+    EXPECT_EQ(lines.next(&count, &length), nullptr);
+    EXPECT_EQ(lines.readerror(), EAGAIN);
+  }
+  close(ends[0]);
+  close(ends[1]);
+}
+
+// The kernel refuses to read address 0 of the process's own memory with
+// EIO: a regular file that cannot be read. The file counts as unreadable,
+// alone and when included (the includer's later lines are still read).
+TEST_F(Reader, ReadErrorMakesTheFileUnreadable)
+{
+  const std::string mem = "/proc/self/mem";
+  if (access(mem.c_str(), R_OK) != 0)
+    GTEST_SKIP() << mem << " is not readable here";
+  errorstream err;
+  EXPECT_EQ(read(mem, err.f), status_cannot_open);
+  EXPECT_EQ(err.text(), "gorva: Unable to read derar file '" + mem +
+                            "': Input/output error\n");
+
+  std::string main = write("main.gorva", "a 1\n!include " + mem + "\nb 1\n");
+  errorstream included;
+  EXPECT_EQ(read(main, included.f), status_file_errors);
+  EXPECT_EQ(included.text(), "gorva: Unable to read derar file '" + mem +
+                                 "': Input/output error\n"
+                                 "gorva:   file was included at line 2 of "
+                                 "file '" +
+                                 main + "'\n");
+  EXPECT_NE(findunit("b"), nullptr);
 }
 
 TEST_F(Reader, IncludePathForms)
