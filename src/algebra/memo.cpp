@@ -211,13 +211,18 @@ int listslots(char *const *list)
 
 const memoentry *findinputmemo(const char *text)
 {
+  return findinputmemo(text, namehash(text));
+}
+
+const memoentry *findinputmemo(const char *text, unsigned hash)
+{
   if (!memousable())
     return nullptr;
   if (memogeneration != tablegeneration) {
     dropmemos();
     return nullptr;
   }
-  return inputindex[parsemode()].find(text);
+  return inputindex[parsemode()].find(text, hash);
 }
 
 void takeinputmemo(unitproduct *u, const memoentry *m)
@@ -233,11 +238,15 @@ void takeinputmemo(unitproduct *u, const memoentry *m)
 
 void memoinput(const char *text, const unitproduct *u)
 {
+  memoinput(text, u, namehash(text));
+}
+
+void memoinput(const char *text, const unitproduct *u, unsigned h)
+{
   if (memogeneration != tablegeneration || memocount >= maxmemoentries)
     dropmemos();
   if (inputcount >= maxinputmemos || stablestoresize() >= maxstorebytes)
     return;
-  unsigned h = namehash(text);
   unsigned &seen = seeninputs[h % seensize];
   if (seen != h + 1) {  // + 1: an empty slot is 0
     seen = h + 1;

@@ -99,6 +99,8 @@ char *keyname(const char *s, size_t n);
 // it succeeds (most lines that hold a number come once), at most
 // maxinputmemos of them.
 const memoentry *findinputmemo(const char *text);
+// The same, given hash = namehash(text) (database/nameindex.h).
+const memoentry *findinputmemo(const char *text, unsigned hash);
 // What parseexpr and normalizeunit would leave: u (which must hold no
 // names) gets the quantity, sharing its stable names; errno and
 // unknownname are cleared as a successful reduction leaves them.
@@ -106,6 +108,8 @@ void takeinputmemo(unitproduct *u, const memoentry *m);
 // Called after text parsed and reduced into u without reading anything but
 // the text, the tables and the settings; callers check memousable() first.
 void memoinput(const char *text, const unitproduct *u);
+// The same, given hash = namehash(text).
+void memoinput(const char *text, const unitproduct *u, unsigned hash);
 
 // Frees every entry; the next findmemo starts an empty memo.
 void dropmemos();

@@ -224,6 +224,10 @@ void repeatedkeyword(const char *word, const char *name, int line,
 }  // namespace
 
 funcentry *findfunction(const char *name) { return funcindex.find(name); }
+funcentry *findfunction(const char *name, unsigned hash)
+{
+  return funcindex.find(name, hash);
+}
 
 void freefunction(funcentry *fun)
 {

@@ -48,6 +48,8 @@ enum { funchashsize = 128 };
 extern funcentry *functable[funchashsize];
 
 funcentry *findfunction(const char *name);
+// The same, given hash = namehash(name) (database/nameindex.h).
+funcentry *findfunction(const char *name, unsigned hash);
 
 int newfunction(char *name, char *definition, int *count, int line, char *file,
                 FILE *errfile, int redefine);

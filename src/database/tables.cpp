@@ -287,6 +287,10 @@ nameindex<aliasentry> aliasindex;
 }  // namespace
 
 aliasentry *findalias(const char *name) { return aliasindex.find(name); }
+aliasentry *findalias(const char *name, unsigned hash)
+{
+  return aliasindex.find(name, hash);
+}
 
 int checkunitname(const char *name, int line, const char *file, FILE *errfile)
 {

@@ -77,6 +77,9 @@ int prefixhash(const char *name);     // first byte & 0x7F
 unitentry *findunit(const char *name);
 prefixentry *findprefix(const char *text);  // longest matching prefix
 aliasentry *findalias(const char *name);
+// The same, for a caller that has hash = namehash(name) (database/nameindex.h)
+// already and asks it of several tables.
+aliasentry *findalias(const char *name, unsigned hash);
 
 // Creation operations: status_ok or status_file_errors (newtable also
 // status_memory). errfile null means silent. Counts rise only for new

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "algebra/reduce.h"
+#include "database/nameindex.h"
 #include "database/readunits.h"
 #include "database/tables.h"
 #include "driver/help.h"
@@ -119,21 +120,25 @@ void wantstage(inputline *have, inputline *want)
     std::string comment = hascomment ? want->comment : "";
     moveinputtofront(want);
     // The input is trimmed already, which is all replacealias would do to
-    // a text that names no unit list.
-    if (*want->buf && findalias(want->buf) &&
-        replacealias(&want->buf, &want->capacity))
-      continue;
+    // a text that names no unit list. One hash of the text serves the
+    // unit lists, the functions and the memo of inputs.
+    unsigned hash = namehash(want->buf);
+    if (*want->buf && findalias(want->buf, hash)) {
+      if (replacealias(&want->buf, &want->capacity))
+        continue;
+      hash = namehash(want->buf);
+    }
     char *input = want->buf;
     want->input = input;
     want->comment = nullptr;
 
-    funcentry *fun = findfunction(input);
+    funcentry *fun = findfunction(input, hash);
     bool list = strchr(input, ';') != nullptr;
     if (!fun) {
       int column = prompts.wantwidth + want->leadblanks;
       int failed = settings.unitlists && list
                        ? verifyunitlist(input, column)
-                       : processunitinput(&wantunit, input, column);
+                       : processunitinput(&wantunit, input, column, hash);
       if (failed)
         continue;
     }
@@ -184,19 +189,20 @@ void runinteractive()
     // The names of functions, tables and unit lists are words of a
     // definitions line, which hold no blank: a text with one (a number and
     // a unit, mostly) needs neither lookup. A '~' text may lose its blanks
-    // in findshownfunction.
+    // in findshownfunction. The text is hashed once for the lookups.
     int inverse = 0;
     bool blank = strchr(input, ' ') != nullptr;
     funcentry *fun = nullptr;
     if (input[0] == '~') {
       fun = findshownfunction(input, &inverse);
       blank = strchr(input, ' ') != nullptr;
-    } else if (!blank) {
-      fun = findshownfunction(input, &inverse);
     }
+    unsigned hash = namehash(input);
+    if (input[0] != '~' && !blank)
+      fun = findfunction(input, hash);
     // A unit list of the name is shown before a function of it.
-    aliasentry *alias = blank ? nullptr : findalias(input);
-    if (!fun && !alias && processunitinput(&haveunit, input, column))
+    aliasentry *alias = blank ? nullptr : findalias(input, hash);
+    if (!fun && !alias && processunitinput(&haveunit, input, column, hash))
       continue;
     logfrom(input, have.comment);
 

@@ -10,6 +10,7 @@
 
 #include "algebra/memo.h"
 #include "algebra/reduce.h"
+#include "database/nameindex.h"
 #include "expr/parse.h"
 #include "output/hints.h"
 #include "support/state.h"
@@ -35,13 +36,18 @@ void printcaret(int column)
 
 int processunitinput(unitproduct *u, char *text, int column)
 {
+  return processunitinput(u, text, column, namehash(text));
+}
+
+int processunitinput(unitproduct *u, char *text, int column, unsigned hash)
+{
   if (settings.unitlists && strchr(text, ';')) {
     printf("Unit list not allowed\n");
     return 1;
   }
   // A text that has succeeded before, on these tables and settings, gives
   // the same quantity again (algebra/memo.h).
-  if (const memoentry *m = findinputmemo(text)) {
+  if (const memoentry *m = findinputmemo(text, hash)) {
     takeinputmemo(u, m);
     return 0;
   }
@@ -82,6 +88,6 @@ int processunitinput(unitproduct *u, char *text, int column)
     return 1;
   }
   if (parsecontextreads == reads && memousable())
-    memoinput(text, u);
+    memoinput(text, u, hash);
   return 0;
 }

@@ -18,3 +18,6 @@ void printcaret(int column);
 // " when column < 0) and returns 1, u then holding no names; 0 on success.
 // A ';' is refused while unit lists are on. text is restored as it was.
 int processunitinput(unitproduct *u, char *text, int column);
+// The same, given hash = namehash(text) (database/nameindex.h): the
+// interactive loop hashes a line once for all the tables it asks.
+int processunitinput(unitproduct *u, char *text, int column, unsigned hash);
