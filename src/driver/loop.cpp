@@ -60,6 +60,14 @@ funcentry *findshownfunction(char *input, int *inverse)
   return fun;
 }
 
+// What releasenames leaves of a quantity whose names are all shared (the
+// stable names of the memo): its lists empty, its factor kept.
+void dropnames(unitproduct *u)
+{
+  u->numerator[0] = nullptr;
+  u->denominator[0] = nullptr;
+}
+
 // The log line of an accepted have input.
 void logfrom(const char *input, const char *comment)
 {
@@ -134,11 +142,13 @@ void wantstage(inputline *have, inputline *want)
 
     funcentry *fun = findfunction(input, hash);
     bool list = strchr(input, ';') != nullptr;
+    int shared = 0;
     if (!fun) {
       int column = prompts.wantwidth + want->leadblanks;
-      int failed = settings.unitlists && list
-                       ? verifyunitlist(input, column)
-                       : processunitinput(&wantunit, input, column, hash);
+      int failed =
+          settings.unitlists && list
+              ? verifyunitlist(input, column)
+              : processunitinput(&wantunit, input, column, hash, &shared);
       if (failed)
         continue;
     }
@@ -155,7 +165,11 @@ void wantstage(inputline *have, inputline *want)
       if (hintsallowed())
         printconversionhints(have->input, &haveunit, input, &wantunit);
     }
-    releasenames(&wantunit);
+    // Nothing shown changes wantunit's names.
+    if (shared)
+      dropnames(&wantunit);
+    else
+      releasenames(&wantunit);
 
     releasenames(&previousresult);
     moveunit(&previousresult, &haveunit);
@@ -202,7 +216,9 @@ void runinteractive()
       fun = findfunction(input, hash);
     // A unit list of the name is shown before a function of it.
     aliasentry *alias = blank ? nullptr : findalias(input, hash);
-    if (!fun && !alias && processunitinput(&haveunit, input, column, hash))
+    int shared;
+    if (!fun && !alias &&
+        processunitinput(&haveunit, input, column, hash, &shared))
       continue;
     logfrom(input, have.comment);
 

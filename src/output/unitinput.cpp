@@ -36,11 +36,14 @@ void printcaret(int column)
 
 int processunitinput(unitproduct *u, char *text, int column)
 {
-  return processunitinput(u, text, column, namehash(text));
+  int shared;
+  return processunitinput(u, text, column, namehash(text), &shared);
 }
 
-int processunitinput(unitproduct *u, char *text, int column, unsigned hash)
+int processunitinput(unitproduct *u, char *text, int column, unsigned hash,
+                     int *shared)
 {
+  *shared = 0;
   if (settings.unitlists && strchr(text, ';')) {
     printf("Unit list not allowed\n");
     return 1;
@@ -49,6 +52,7 @@ int processunitinput(unitproduct *u, char *text, int column, unsigned hash)
   // the same quantity again (algebra/memo.h).
   if (const memoentry *m = findinputmemo(text, hash)) {
     takeinputmemo(u, m);
+    *shared = 1;
     return 0;
   }
   unsigned long reads = parsecontextreads;

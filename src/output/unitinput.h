@@ -19,5 +19,9 @@ void printcaret(int column);
 // A ';' is refused while unit lists are on. text is restored as it was.
 int processunitinput(unitproduct *u, char *text, int column);
 // The same, given hash = namehash(text) (database/nameindex.h): the
-// interactive loop hashes a line once for all the tables it asks.
-int processunitinput(unitproduct *u, char *text, int column, unsigned hash);
+// interactive loop hashes a line once for all the tables it asks. On
+// success *shared is 1 when u's names are all shared ones (the quantity
+// came from the memo of inputs), which the caller may drop without
+// releasenames, else 0.
+int processunitinput(unitproduct *u, char *text, int column, unsigned hash,
+                     int *shared);
