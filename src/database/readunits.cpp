@@ -597,6 +597,79 @@ int definitionline(reader &r, char *text, char *end)
   return status_ok;
 }
 
+#if defined(__SSE2__)
+// The bytes of s[0..16) that send a name to definitionline: those a unit
+// name may not hold ("~;+-*/|^)"), '[' and '(' (a table or a function),
+// and with them ',' and '.' (which share the range of '(' to '/'); bit i
+// for s[i]. s holds printable ASCII.
+unsigned specialinname(const char *s)
+{
+  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+  // '(' to '/' : v + 0x58 wraps to -128 ... -121.
+  __m128i range =
+      _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(0x58)), _mm_set1_epi8(-120));
+  // '|' and '~' (and '}', which the checks would pass, but it is rare).
+  __m128i bars =
+      _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(2)), _mm_set1_epi8('~'));
+  __m128i others =
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(';')),
+                   _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('[')),
+                                _mm_cmpeq_epi8(v, _mm_set1_epi8('^'))));
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_or_si128(range, _mm_or_si128(bars, others))));
+}
+#endif
+
+// A plain line (linesource::nextplain: printable ASCII up to text[n], its
+// terminator, and readable overread bytes past it). Returns as
+// definitionline(r, text, text + n) does. Nearly every such line is a unit
+// name of at most 16 bytes without '+', '-', brackets or the bytes the
+// name checks refuse, and a definition, in under 64 bytes: one look at the
+// line's blanks finds the name, the definition and its end, with no pass
+// byte by byte; every other line goes to definitionline.
+int plainline(reader &r, char *text, size_t n)
+{
+#if defined(__SSE2__)
+  if (r.skipping())
+    return status_ok;
+  if (n < 64) {
+    const __m128i space = _mm_set1_epi8(' ');
+    uint64_t spaces = 0;
+    for (size_t i = 0; i < n; i += 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
+      spaces |= static_cast<uint64_t>(static_cast<unsigned>(
+                    _mm_movemask_epi8(_mm_cmpeq_epi8(v, space))))
+                << i;
+    }
+    uint64_t inside = (uint64_t{1} << n) - 1;
+    spaces &= inside;
+    uint64_t words = ~spaces & inside;  // bit i: text[i] is not a blank
+    if (!words)
+      return status_ok;  // blank or a comment alone
+    unsigned start = static_cast<unsigned>(__builtin_ctzll(words));
+    uint64_t blanksafter = spaces & (~uint64_t{0} << start);
+    if (blanksafter) {  // else a name alone: definitionline's message
+      unsigned nameend = static_cast<unsigned>(__builtin_ctzll(blanksafter));
+      unsigned length = nameend - start;
+      // nameend < n < 64: the shift is in range.
+      uint64_t definition = words & (~uint64_t{0} << (nameend + 1));
+      if (length <= 16 && definition &&
+          !(specialinname(text + start) & ((1u << length) - 1))) {
+        unsigned from = static_cast<unsigned>(__builtin_ctzll(definition));
+        unsigned to = 64 - static_cast<unsigned>(__builtin_clzll(definition));
+        text[nameend] = '\0';
+        text[to] = '\0';
+        if (newplainunit(text + start, length, text + from, to - from, &r.units,
+                         r.line, r.filename, r.errors_to()) != status_ok)
+          r.failed();
+        return status_ok;
+      }
+    }
+  }
+#endif
+  return definitionline(r, text, text + n);
+}
+
 // The replacement table: a UTF-8 sequence and the byte it becomes ('\0':
 // removed).
 struct replacement {
@@ -820,7 +893,7 @@ int readfile(const char *path, FILE *errfile, int *unitcount, int *prefixcount,
   for (;;) {
     if (char *text = lines.nextplain(&r.line, &len)) {
       // Nothing to blank, no comment left, all ASCII: straight to the line.
-      st = definitionline(r, text, text + len);
+      st = plainline(r, text, len);
       if (st == status_memory)
         break;
       continue;

@@ -235,6 +235,25 @@ struct namescan {
   unsigned hash;    // namehash
 };
 
+// namehash of name[0..length), four bytes a step: h*31^4 + v0*31^3 +
+// v1*31^2 + v2*31 + v3 is, modulo 2^32, the value of four steps of
+// namehashstep, with a shorter chain of multiplications.
+unsigned hashname(const char *name, size_t length)
+{
+  auto v = [&](size_t i) {
+    return static_cast<unsigned>(
+        static_cast<int>(static_cast<signed char>(name[i])));
+  };
+  unsigned hash = 0;
+  size_t i = 0;
+  for (; i + 4 <= length; i += 4)
+    hash = hash * 923521u + v(i) * 29791u + v(i + 1) * 961u + v(i + 2) * 31u +
+           v(i + 3);
+  for (; i < length; i++)
+    hash = namehashstep(hash, name[i]);
+  return hash;
+}
+
 namescan scanname(const char *name, size_t length)
 {
   // Four bytes a step: h*31^4 + v0*31^3 + v1*31^2 + v2*31 + v3 is, modulo
@@ -354,12 +373,13 @@ int newunit(const char *name, const char *definition, int *count, int line,
                  line, file, errfile, redefine, underscore);
 }
 
-int newunit(const char *name, size_t len, const char *definition, size_t dlen,
-            int *count, int line, char *file, FILE *errfile, int redefine,
-            int underscore)
+namespace {
+// newunit, given what scanname finds in the name.
+inline int addunit(const char *name, size_t len, const char *definition,
+                   size_t dlen, namescan scan, int *count, int line, char *file,
+                   FILE *errfile, int redefine, int underscore)
 {
   tablegeneration++;
-  namescan scan = scanname(name, len);
   if ((name[0] == '_' && !underscore) || (len && name[len - 1] == '_')) {
     fileerror(errfile,
               "unit '%s' on line %d of '%s' ignored.  It starts or ends "
@@ -416,6 +436,23 @@ int newunit(const char *name, size_t len, const char *definition, size_t dlen,
   u->line = line;
   u->file = file;
   return status_ok;
+}
+}  // namespace
+
+int newunit(const char *name, size_t len, const char *definition, size_t dlen,
+            int *count, int line, char *file, FILE *errfile, int redefine,
+            int underscore)
+{
+  return addunit(name, len, definition, dlen, scanname(name, len), count, line,
+                 file, errfile, redefine, underscore);
+}
+
+int newplainunit(const char *name, size_t len, const char *definition,
+                 size_t dlen, int *count, int line, char *file, FILE *errfile)
+{
+  namescan scan{len, nullptr, hashname(name, len)};
+  return addunit(name, len, definition, dlen, scan, count, line, file, errfile,
+                 0, 0);
 }
 
 int newprefix(char *name, const char *definition, int *count, int line,

@@ -92,6 +92,12 @@ int newunit(const char *name, const char *definition, int *count, int line,
 int newunit(const char *name, size_t len, const char *definition, size_t dlen,
             int *count, int line, char *file, FILE *errfile, int redefine,
             int underscore);
+// newunit(name, len, definition, dlen, count, line, file, errfile, 0, 0)
+// for a name that holds none of the bytes a unit name may not hold: the
+// common line of a definitions file, whose reader has already looked at
+// every byte of the name. Same result and messages.
+int newplainunit(const char *name, size_t len, const char *definition,
+                 size_t dlen, int *count, int line, char *file, FILE *errfile);
 int newprefix(char *name, const char *definition, int *count, int line,
               char *file, FILE *errfile, int redefine);
 int newalias(const char *name, const char *definition, int line, char *file,

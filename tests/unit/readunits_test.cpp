@@ -723,10 +723,18 @@ TEST_F(Reader, PlainLinesReadAsEveryOtherLine)
   readboth(GORVA_DATA "/definitions.gorva");
 
   const char *const names[] = {
-      "m",    "foot", "a_b", "+m",    "+",        "-",    "kilo-", "f(x)",
-      "g[m]", "_x",   "x_",  "x2",    "2x",       "sin",  "quit",  "a;b",
-      "h(",   "t[m",  "u()", "+f(x)", "\xC3\xA9", "\xFF", "m\x01", "  m"};
-  const char *const blanks[] = {" ", "  ", "\t", "      ", ""};
+      "m", "foot", "a_b", "+m", "+", "-", "kilo-", "f(x)", "g[m]", "_x", "x_",
+      "x2", "2x", "sin", "quit", "a;b", "h(", "t[m", "u()", "+f(x)", "\xC3\xA9",
+      "\xFF", "m\x01", "  m",
+      // Around the reader's short way for plain lines: names of 16 and 17
+      // bytes, with a refused or steering byte last or past the 16th, and
+      // the bytes it sends the long way although the checks pass them.
+      "abcdefghijklmnop", "abcdefghijklmnopq", "abcdefghijklmno_",
+      "abcdefghijklmnop;", "abcdefghijklmno-", "abcdefghijklmnop(x)", "a.b",
+      "a,b", "a}b", "a|b", "a~b", "a^b", "a)b", "a/b", "a_1.5", "m2_"};
+  const char *const blanks[] = {
+      " ",      "  ", "\t",
+      "      ", "",   "                                        "};
   const char *const definitions[] = {"1",
                                      "12 inch",
                                      "!",
@@ -749,7 +757,9 @@ TEST_F(Reader, PlainLinesReadAsEveryOtherLine)
                                      "noerror 1 2",
                                      "domain=[0,1] x",
                                      "\xE2\x80\x8B"
-                                     "1"};
+                                     "1",
+                                     "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 "
+                                     "17 18 19 20 21 22"};
   const char *const tails[] = {"",     " ",  "   ", " # note", "#",
                                "# \\", "\\", "\r",  "\x7F"};
   const char *const ends[] = {"\n", "\n", "\n", "\n", "\r\n", "\\\n", "\\\r\n"};
