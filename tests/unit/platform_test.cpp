@@ -1,10 +1,27 @@
 // Tests of the platform layer's pure rules that both builds share: the
 // Windows command-line quoting of the help command's pager arguments and
-// the Windows UTF-8 decision. (The services themselves are tested end to
-// end, under Wine for the Windows build: tests/windows.)
+// the Windows UTF-8 decision; and, with glibc, that the math functions the
+// program binds at their first call (platform/mathlib.cpp) are libm's.
+// (The services themselves are tested end to end, under Wine for the
+// Windows build: tests/windows.)
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cfenv>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <string>
+#include <vector>
+
+#if __has_include(<gnu/lib-names.h>)
+#include <dlfcn.h>
+#include <gnu/lib-names.h>
+#define GORVA_TEST_LIBM 1
+#endif
 
 #include "platform/locale.h"
 #include "platform/pager.h"
@@ -98,5 +115,138 @@ TEST(WindowsUtf8, OnlyWindowsTerminalWithBothCodePagesAt65001)
   EXPECT_EQ(windowsutf8("{id}", 65001, 1252), 0);
   EXPECT_EQ(windowsutf8("{id}", 0, 0), 0);  // no console at all
 }
+
+#ifdef GORVA_TEST_LIBM
+// The arguments every math function is tried on: the special values, any
+// bit pattern at all, and values where the functions do their work (the
+// domains of acos, atanh, Gamma and pow's overflow lie within them).
+std::vector<double> mathinputs()
+{
+  const double inf = std::numeric_limits<double>::infinity();
+  std::vector<double> v = {0.0,
+                           -0.0,
+                           1.0,
+                           -1.0,
+                           0.5,
+                           2.0,
+                           -2.5,
+                           1e-310,
+                           1e308,
+                           -1e308,
+                           inf,
+                           -inf,
+                           std::numeric_limits<double>::quiet_NaN()};
+  std::mt19937_64 random(19);
+  std::uniform_real_distribution<double> wide(-200.0, 200.0), unit(-1.5, 1.5);
+  for (int i = 0; i < 600; i++) {
+    uint64_t bits = random();
+    double d;
+    memcpy(&d, &bits, sizeof d);
+    v.push_back(d);
+    v.push_back(wide(random));
+    v.push_back(unit(random));
+  }
+  return v;
+}
+
+uint64_t bitsof(double d)
+{
+  uint64_t bits;
+  memcpy(&bits, &d, sizeof bits);
+  return bits;
+}
+
+void *libmfunction(const char *name)
+{
+  static void *libm = dlopen(LIBM_SO, RTLD_LAZY | RTLD_LOCAL);
+  return libm ? dlsym(libm, name) : nullptr;
+}
+
+// The program's own definition of each function (the one its calls reach)
+// against libm's, bit for bit and errno for errno, on every input; and the
+// two are not the same address, so it is the program's that was tried.
+TEST(MathLibrary, EveryFunctionGivesLibmsResultAndErrno)
+{
+  using unary = double (*)(double);
+  using binary = double (*)(double, double);
+  const struct {
+    const char *name;
+    unary f;
+  } unaries[] = {
+      {"acos", ::acos},   {"acosh", ::acosh}, {"asin", ::asin},
+      {"asinh", ::asinh}, {"atan", ::atan},   {"atanh", ::atanh},
+      {"cos", ::cos},     {"cosh", ::cosh},   {"erf", ::erf},
+      {"erfc", ::erfc},   {"exp", ::exp},     {"lgamma", ::lgamma},
+      {"log", ::log},     {"log10", ::log10}, {"log2", ::log2},
+      {"round", ::round}, {"sin", ::sin},     {"sinh", ::sinh},
+      {"tan", ::tan},     {"tanh", ::tanh},   {"tgamma", ::tgamma},
+  };
+  const struct {
+    const char *name;
+    binary f;
+  } binaries[] = {{"fmax", ::fmax}, {"fmin", ::fmin}, {"pow", ::pow}};
+  std::vector<double> in = mathinputs();
+  for (const auto &u : unaries) {
+    SCOPED_TRACE(u.name);
+    auto theirs = reinterpret_cast<unary>(libmfunction(u.name));
+    ASSERT_NE(theirs, nullptr);
+    ASSERT_NE(theirs, u.f);
+    for (double x : in) {
+      errno = 0;
+      double ours = u.f(x);
+      int ourerrno = errno;
+      errno = 0;
+      ASSERT_EQ(bitsof(ours), bitsof(theirs(x))) << x;
+      ASSERT_EQ(ourerrno, errno) << x;
+    }
+  }
+  for (const auto &b : binaries) {
+    SCOPED_TRACE(b.name);
+    auto theirs = reinterpret_cast<binary>(libmfunction(b.name));
+    ASSERT_NE(theirs, nullptr);
+    ASSERT_NE(theirs, b.f);
+    for (size_t i = 0; i < in.size(); i++) {
+      double x = in[i], y = in[(i * 7 + 3) % in.size()];
+      errno = 0;
+      double ours = b.f(x, y);
+      int ourerrno = errno;
+      errno = 0;
+      ASSERT_EQ(bitsof(ours), bitsof(theirs(x, y))) << x << ", " << y;
+      ASSERT_EQ(ourerrno, errno) << x << ", " << y;
+    }
+  }
+  auto theirldexp =
+      reinterpret_cast<double (*)(double, int)>(libmfunction("ldexp"));
+  ASSERT_NE(theirldexp, nullptr);
+  ASSERT_NE(theirldexp, static_cast<double (*)(double, int)>(::ldexp));
+  for (size_t i = 0; i < in.size(); i++) {
+    int n = i % 50 == 0 ? (i % 100 == 0 ? INT_MIN : INT_MAX)
+                        : static_cast<int>(i % 2201) - 1100;
+    errno = 0;
+    double ours = ldexp(in[i], n);
+    int ourerrno = errno;
+    errno = 0;
+    ASSERT_EQ(bitsof(ours), bitsof(theirldexp(in[i], n))) << in[i] << ", " << n;
+    ASSERT_EQ(ourerrno, errno) << in[i] << ", " << n;
+  }
+}
+
+// The rounding mode set through the program's fesetround is the one libm
+// reads back, and the program's fegetround reads what libm's set.
+TEST(MathLibrary, RoundingModeIsLibms)
+{
+  auto theirget = reinterpret_cast<int (*)()>(libmfunction("fegetround"));
+  auto theirset = reinterpret_cast<int (*)(int)>(libmfunction("fesetround"));
+  ASSERT_NE(theirget, nullptr);
+  ASSERT_NE(theirset, nullptr);
+  ASSERT_NE(theirset, static_cast<int (*)(int)>(::fesetround));
+  for (int mode : {FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO, FE_TONEAREST}) {
+    EXPECT_EQ(fesetround(mode), 0);
+    EXPECT_EQ(theirget(), mode);
+    EXPECT_EQ(theirset(mode), 0);
+    EXPECT_EQ(fegetround(), mode);
+  }
+}
+#endif
 
 }  // namespace
