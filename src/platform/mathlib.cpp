@@ -50,8 +50,9 @@ void *mathfunction(const char *name)
 
 }  // namespace
 
-// Each function keeps the address dlsym gave it; the call itself is libm's,
-// so every result and every errno is libm's own.
+// floor, ceil and trunc are for clang, which calls them where GCC expands
+// them inline. Each function keeps the address dlsym gave it; the call itself
+// is libm's, so every result and every errno is libm's own.
 #define GORVA_MATH1(name)                                            \
   extern "C" double name(double x) noexcept                          \
   {                                                                  \
@@ -84,11 +85,13 @@ GORVA_MATH1(asin)
 GORVA_MATH1(asinh)
 GORVA_MATH1(atan)
 GORVA_MATH1(atanh)
+GORVA_MATH1(ceil)
 GORVA_MATH1(cos)
 GORVA_MATH1(cosh)
 GORVA_MATH1(erf)
 GORVA_MATH1(erfc)
 GORVA_MATH1(exp)
+GORVA_MATH1(floor)
 GORVA_MATH1(lgamma)
 GORVA_MATH1(log)
 GORVA_MATH1(log10)
@@ -99,6 +102,7 @@ GORVA_MATH1(sinh)
 GORVA_MATH1(tan)
 GORVA_MATH1(tanh)
 GORVA_MATH1(tgamma)
+GORVA_MATH1(trunc)
 GORVA_MATH2(fmax)
 GORVA_MATH2(fmin)
 GORVA_MATH2(pow)

@@ -173,13 +173,14 @@ TEST(MathLibrary, EveryFunctionGivesLibmsResultAndErrno)
     const char *name;
     unary f;
   } unaries[] = {
-      {"acos", ::acos},   {"acosh", ::acosh}, {"asin", ::asin},
-      {"asinh", ::asinh}, {"atan", ::atan},   {"atanh", ::atanh},
-      {"cos", ::cos},     {"cosh", ::cosh},   {"erf", ::erf},
-      {"erfc", ::erfc},   {"exp", ::exp},     {"lgamma", ::lgamma},
-      {"log", ::log},     {"log10", ::log10}, {"log2", ::log2},
-      {"round", ::round}, {"sin", ::sin},     {"sinh", ::sinh},
-      {"tan", ::tan},     {"tanh", ::tanh},   {"tgamma", ::tgamma},
+      {"acos", ::acos},   {"acosh", ::acosh},   {"asin", ::asin},
+      {"asinh", ::asinh}, {"atan", ::atan},     {"atanh", ::atanh},
+      {"ceil", ::ceil},   {"cos", ::cos},       {"cosh", ::cosh},
+      {"erf", ::erf},     {"erfc", ::erfc},     {"exp", ::exp},
+      {"floor", ::floor}, {"lgamma", ::lgamma}, {"log", ::log},
+      {"log10", ::log10}, {"log2", ::log2},     {"round", ::round},
+      {"sin", ::sin},     {"sinh", ::sinh},     {"tan", ::tan},
+      {"tanh", ::tanh},   {"tgamma", ::tgamma}, {"trunc", ::trunc},
   };
   const struct {
     const char *name;
