@@ -61,14 +61,17 @@ char *copyname(char *s, const char *caller);
 // reduction memo's entries for the name, one per parse mode, valid while
 // epoch is the memo's own (algebra/memo.cpp writes and reads them); and
 // whether the unit table holds the name as a dimensionless primitive,
-// valid while dimgeneration is tablegeneration + 1 (skip_dimensionless).
-// The store only keeps these fields.
+// valid while dimgeneration is tablegeneration + 1 (skip_dimensionless);
+// and the conformable listing's record of the name (algebra/dimension.cpp:
+// its index plus one while a listing runs, 0 otherwise; the listing clears
+// the marks it set). The store only keeps these fields.
 struct memoentry;
 struct stableinfo {
   unsigned long epoch;
   const memoentry *entry[4];
   unsigned long dimgeneration;
   int dimensionless;
+  unsigned walk;  // in the padding after dimensionless: no byte more
 };
 // One text of the store: this record, then the text's bytes, terminated,
 // so that the record of a stable text lies just before it.

@@ -130,6 +130,20 @@ int parsecounted(unitproduct *local, const char *text, int *poolneed)
   return st;
 }
 
+// The parse of text, the definition lookupunit found for name, into local
+// as reduction parses it on meeting the name, kept as the name's step in
+// the memo when it may be. Status.
+int parsestep(const char *name, const char *text, unitproduct *local)
+{
+  unsigned long reads = parsecontextreads;
+  unsigned long modereads = parsemodereads;
+  int poolneed = 0;
+  int st = parsecounted(local, text, &poolneed);
+  if (st == status_ok && parsecontextreads == reads && memousable())
+    memovalue(name, local, poolneed, parsemodereads == modereads);
+  return st;
+}
+
 // One step taken from the memo: u's factor and lists change exactly as
 // parsing the definition again and multiplying it in (dividing, for the
 // denominator) would change them, the value's names shared rather than
@@ -214,12 +228,7 @@ int reduceproduct(unitproduct *u, int list)
       }
       *slot = nullname;
       unitproduct local;
-      unsigned long reads = parsecontextreads;
-      unsigned long modereads = parsemodereads;
-      int poolneed = 0;
-      int st = parsecounted(&local, text, &poolneed);
-      if (st == status_ok && parsecontextreads == reads && memousable())
-        memovalue(name, &local, poolneed, parsemodereads == modereads);
+      int st = parsestep(name, text, &local);
       freename(name);
       if (st != status_ok)
         return reduce_error;
@@ -232,6 +241,24 @@ int reduceproduct(unitproduct *u, int list)
     }
   }
   return result;
+}
+
+const memoentry *memostep(const char *name, int mode)
+{
+  if (const memoentry *m = findmemostep(name, mode))
+    return m;
+  const char *text = lookupunit(name, 1);
+  if (!text)
+    return nullptr;
+  if (strchr(text, '!')) {
+    memoprimitive(name);
+    return findmemostep(name, mode);
+  }
+  unitproduct local;
+  if (parsestep(name, text, &local) != status_ok)
+    return nullptr;
+  releasenames(&local);
+  return findmemostep(name, mode);
 }
 
 int parseunitdefinition(unitproduct *u, const unitentry *unit,

@@ -297,7 +297,8 @@ int yylex(YYSTYPE *value, parsestate *state)
     // disturb errno, which decides the message of the failed parse.
     int saved = errno;
     parsecontextreads++;
-    printf("skipping invalid: '%c'\n", *s);
+    if (!quietskips)
+      printf("skipping invalid: '%c'\n", *s);
     errno = saved;
     state->position++;
     return TOK_END;

@@ -1,7 +1,7 @@
 // The parse entry parseexpr, which runs the grammar (grammar.y) over one
 // text within the work budget, and the record pool the grammar's values
 // come from. Owns poolcount, poolpeak, the spare records, parsecontextreads,
-// parsemodereads and the previous result that '_' stands for.
+// parsemodereads, quietskips and the previous result that '_' stands for.
 #include "expr/parse.h"
 
 #include <cerrno>
@@ -23,6 +23,7 @@ int previousresultset = 0;
 int poolpeak = 0;
 unsigned long parsecontextreads = 0;
 unsigned long parsemodereads = 0;
+int quietskips = 0;
 
 // Released records kept for reuse. A record is too large for the C
 // library's per-thread cache, so each malloc and free of one would take the

@@ -1,6 +1,6 @@
 // The parse entry of the expression language and the parser's record pool.
 // Owns poolcount (shared by nested parses), poolpeak, parsecontextreads,
-// parsemodereads and the previous result that '_' stands for.
+// parsemodereads, quietskips and the previous result that '_' stands for.
 #pragma once
 
 #include "algebra/unitproduct.h"
@@ -34,6 +34,12 @@ extern int poolpeak;
 // gives the same value, and prints nothing, whenever it runs again on the
 // same tables and settings.
 extern unsigned long parsecontextreads;
+
+// 1 while the bytes a parse skips are not to be printed (parsecontextreads
+// still rises for each): set by the conformable listing's walk over the
+// memo's steps (algebra/dimension.h), which leaves any such text to
+// reduction, where the message comes as it always does. 0 otherwise.
+extern int quietskips;
 
 // Raised each time the lexer reads a '-' or a '*', whose tokens depend on
 // the parse mode below: a parse that leaves it unchanged gives the same

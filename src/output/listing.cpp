@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "algebra/dimension.h"
 #include "algebra/reduce.h"
 #include "database/tables.h"
 #include "expr/parse.h"
@@ -35,6 +36,7 @@ struct listing {
   int capacity;
   int widest;          // strwidth of the widest name stored
   unitproduct *have;   // conformable mode: the reduced quantity
+  dimensions *walk;    // conformable mode: have's dimensions, or null
   const char *search;  // search mode: the text names must contain
 };
 
@@ -59,8 +61,14 @@ void storeentry(listing *l, const char *name, const char *description)
 int conformswith(const listing *l, const char *text)
 {
   localunit u;
-  return parseexpr(u.get(), text, nullptr, nullptr) == 0 &&
-         normalizeunit(u.get()) == 0 && conformableunits(l->have, u.get());
+  if (parseexpr(u.get(), text, nullptr, nullptr) != 0)
+    return 0;
+  if (l->walk) {
+    int r = walkconforms(l->walk, u.get());
+    if (r >= 0)
+      return r;
+  }
+  return normalizeunit(u.get()) == 0 && conformableunits(l->have, u.get());
 }
 
 // Adds name when it qualifies: its text to evaluate conforms (conformable
@@ -102,6 +110,7 @@ void tryallunits(unitproduct *have, const char *search)
   l.entries = static_cast<listingentry *>(
       allocmem(l.capacity * sizeof(listingentry), "(tryallunits)"));
   l.have = have;
+  l.walk = have ? newdimensions(have) : nullptr;
   l.search = search ? search : "";
 
   for (int i = 0; i < unithashsize; i++)
@@ -120,6 +129,8 @@ void tryallunits(unitproduct *have, const char *search)
     addtolist(&l, a->name, firstelement, a->definition);
     free(firstelement);
   }
+
+  freedimensions(l.walk);
 
   std::stable_sort(l.entries, l.entries + l.count,
                    [](const listingentry &a, const listingentry &b) {

@@ -1,0 +1,349 @@
+// The walk over the memo's steps that tells whether a parsed quantity
+// reduces to a given dimension, for the conformable listing. Owns the
+// records of one listing and the marks they set on stable names (cleared
+// when the records go). Changes the memo only as reduction would: a step
+// it lacks is taken (parsed and kept) the way reduction takes it.
+//
+// Reducing a name replaces it by its step's names, again and again, until
+// only primitive names are left: the names it ends with are those of the
+// tree of steps below it, whatever the order the reduction takes them in.
+// Only the factor depends on that order (which is why the memo keeps steps
+// and not reduced forms), and a listing reads no factor, only whether the
+// reduction succeeds. The walk vouches for success only where no order
+// can fail: every name of the tree has a kept step, the tree is small
+// enough that no list fills and no pass runs out of steps (maxnodes), and
+// the factors are so bounded that no product of them in any order leaves
+// the normal doubles (maxscale). Anything else it leaves to reduction.
+#include "algebra/dimension.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "algebra/memo.h"
+#include "algebra/names.h"
+#include "algebra/reduce.h"
+#include "algebra/work.h"
+#include "expr/parse.h"
+
+namespace {
+
+// Names a reduction may meet in all, the quantity's own names included, for
+// the walk to vouch for it. A list never holds more live names than the
+// reduction has met, and grows past its end only when it has no emptied
+// slot, so with at most this many its 99 slots cannot run out; nor can one
+// pass take its 1,000 steps, nor the evaluation its work budget (checked as
+// well, for a lowered limit). Larger trees are left to reduction.
+constexpr int maxnodes = 98;
+
+// Bound on the sum, over the steps a reduction takes, of |e| + 1 where e is
+// the binary exponent of the step's factor (frexp): every partial product
+// or quotient of such factors, in whatever order, then lies between 2^-1000
+// and 2^1000, inside the normal doubles, so the reduced factor is finite
+// and the reduction succeeds whatever the order of its multiplications.
+constexpr int maxscale = 1000;
+
+// A primitive name (by the index of its record) raised to a power.
+struct dimterm {
+  uint32_t primitive;
+  int32_t power;
+};
+
+// What the walk knows of one stable name: the tree of steps reducing it
+// meets. A failed record only sends the quantities that meet it to
+// reduction, so a record may fail for any reason; a known one is a fact of
+// the tables and the memo's steps. 16 bytes: a listing makes one for each
+// name the database's definitions hold.
+struct dimrecord {
+  const char *name;  // the stable name, whose mark points here
+  uint32_t first;    // its terms: terms[first, first + count), sorted by
+                     // primitive, no power 0 (the dimensionless left out)
+  uint8_t count;
+  uint8_t nodes;     // names its tree holds, itself included (1 to
+                     // maxnodes); walking and failed mark the others
+  uint8_t poolneed;  // the most parser records one of its steps needs
+  uint8_t scale;     // the sum described at maxscale over its steps,
+                     // divided by scalestep and rounded up
+};
+
+enum : uint8_t { walking = 0, failed = 255 };
+constexpr int scalestep = 4;
+static_assert(maxnodes < failed && maxscale / scalestep < 256,
+              "a record's fields hold their bounds");
+
+// Terms a record may hold: more only fails the record.
+enum { maxterms = 255 };
+
+}  // namespace
+
+struct dimensions {
+  std::vector<dimrecord> records;  // one per stable name met
+  std::vector<dimterm> terms;      // the records' terms
+  std::vector<dimterm> have;       // the quantity compared with, sorted
+  std::vector<dimterm> scratch;    // a quantity's terms being summed
+  unsigned long epoch;             // memoepoch when the records were made
+  int mode;                        // the parse mode of the listing
+};
+
+namespace {
+
+void clearrecords(dimensions *d)
+{
+  for (const dimrecord &r : d->records)
+    stablerecord(r.name)->walk = 0;
+  d->records.clear();
+  d->terms.clear();
+}
+
+// Sorts the terms from start on by primitive, adds up the powers of each
+// and drops those that come to 0; returns the count left, or -1 when more
+// than maxterms are.
+int mergeterms(std::vector<dimterm> &t, size_t start)
+{
+  size_t n = t.size();
+  for (size_t i = start + 1; i < n; i++) {
+    dimterm x = t[i];
+    size_t j = i;
+    for (; j > start && t[j - 1].primitive > x.primitive; j--)
+      t[j] = t[j - 1];
+    t[j] = x;
+  }
+  size_t out = start;
+  for (size_t i = start; i < n;) {
+    dimterm x = t[i++];
+    while (i < n && t[i].primitive == x.primitive)
+      x.power += t[i++].power;
+    if (x.power != 0)
+      t[out++] = x;
+  }
+  t.resize(out);
+  return out - start > maxterms ? -1 : static_cast<int>(out - start);
+}
+
+// |e| + 1 for a factor f = m 2^e (0.5 <= |m| < 1), or -1 when f is 0 or not
+// finite (a reduction that divides by it would not stay finite).
+int factorscale(double f)
+{
+  if (f == 0 || !std::isfinite(f))
+    return -1;
+  int e;
+  std::frexp(f, &e);
+  return std::abs(e) + 1;
+}
+
+int fail(dimensions *d, int index)
+{
+  d->records[static_cast<size_t>(index)].nodes = failed;
+  return -1;
+}
+
+// The record of the stable name, its tree walked (and its steps taken where
+// the memo lacks them) if it was not yet, counting the names it meets in
+// the work budget as reduction counts them; or -1 when the walk cannot
+// vouch for it. depth is the number of names above it on the way down.
+int walkname(dimensions *d, const char *name, int depth)
+{
+  stableinfo *info = stablerecord(name);
+  if (!info)
+    return -1;
+  if (info->walk) {
+    int index = static_cast<int>(info->walk) - 1;
+    const dimrecord &r = d->records[static_cast<size_t>(index)];
+    if (r.nodes == walking || r.nodes == failed)
+      return -1;  // met again inside its own tree, or failed
+    workdone += r.nodes;
+    return workdone > worklimit ? -1 : index;
+  }
+  // Deeper than maxnodes, the tree above holds too many names.
+  if (depth > maxnodes || !countwork())
+    return -1;
+  int index = static_cast<int>(d->records.size());
+  d->records.push_back(
+      {name, static_cast<uint32_t>(d->terms.size()), 0, walking, 0, 0});
+  info->walk = static_cast<unsigned>(index) + 1;
+
+  const memoentry *m = memostep(name, d->mode);
+  if (!m || memoepoch != d->epoch)
+    return fail(d, index);
+  if (m->primitive) {
+    dimrecord &r = d->records[static_cast<size_t>(index)];
+    if (!skip_dimensionless(name)) {
+      d->terms.push_back({static_cast<uint32_t>(index), 1});
+      r.count = 1;
+    }
+    r.nodes = 1;
+    return index;
+  }
+  int scale = factorscale(m->factor);
+  if (scale < 0 || m->poolneed > maxpoolrecords)
+    return fail(d, index);
+  int nodes = 1;
+  int poolneed = m->poolneed;
+  int single = -1;  // the one name of a value that holds no other
+  for (char *const *list : {m->numerator, m->denominator})
+    for (char *const *p = list; *p; p++) {
+      int k = walkname(d, *p, depth + 1);
+      // A memo dropped meanwhile took m with it: touch it no more.
+      if (memoepoch != d->epoch)
+        return -1;
+      if (k < 0)
+        return fail(d, index);
+      const dimrecord &c = d->records[static_cast<size_t>(k)];
+      nodes += c.nodes;
+      scale += c.scale * scalestep;
+      if (c.poolneed > poolneed)
+        poolneed = c.poolneed;
+      if (nodes > maxnodes || scale > maxscale)
+        return fail(d, index);
+      single = list == m->numerator && p == list && !p[1] && !*m->denominator
+                   ? k
+                   : -1;
+    }
+  dimrecord r = d->records[static_cast<size_t>(index)];
+  if (single >= 0) {
+    // Defined as one other name (times a number): the same terms.
+    r.first = d->records[static_cast<size_t>(single)].first;
+    r.count = d->records[static_cast<size_t>(single)].count;
+  } else {
+    size_t start = d->terms.size();
+    for (int sign : {1, -1})
+      for (char *const *p = sign > 0 ? m->numerator : m->denominator; *p; p++) {
+        const dimrecord &c =
+            d->records[static_cast<size_t>(stablerecord(*p)->walk) - 1];
+        for (uint32_t i = 0; i < c.count; i++) {
+          dimterm t = d->terms[c.first + i];
+          d->terms.push_back({t.primitive, sign * t.power});
+        }
+      }
+    int count = mergeterms(d->terms, start);
+    if (count < 0)
+      return fail(d, index);
+    r.first = static_cast<uint32_t>(start);
+    r.count = static_cast<uint8_t>(count);
+  }
+  r.nodes = static_cast<uint8_t>(nodes);
+  r.scale = static_cast<uint8_t>((scale + scalestep - 1) / scalestep);
+  r.poolneed = static_cast<uint8_t>(poolneed);
+  d->records[static_cast<size_t>(index)] = r;
+  return index;
+}
+
+// Sums the terms of the names of u's lists (numerator +, denominator -)
+// into d->scratch, merged, walking each; also the nodes, scale and pool
+// need of the whole reduction. 0, or -1 when the walk cannot vouch.
+int walkproduct(dimensions *d, const unitproduct *u, int *nodes, int *scale,
+                int *poolneed)
+{
+  d->scratch.clear();
+  for (int sign : {1, -1})
+    for (char *const *p = sign > 0 ? u->numerator : u->denominator; *p; p++) {
+      if (*p == nullname)
+        continue;
+      int k = walkname(d, *p, 1);
+      if (k < 0 || memoepoch != d->epoch)
+        return -1;
+      const dimrecord &c = d->records[static_cast<size_t>(k)];
+      *nodes += c.nodes;
+      *scale += c.scale * scalestep;
+      if (c.poolneed > *poolneed)
+        *poolneed = c.poolneed;
+      if (*nodes > maxnodes || *scale > maxscale)
+        return -1;
+      for (uint32_t i = 0; i < c.count; i++) {
+        dimterm t = d->terms[c.first + i];
+        d->scratch.push_back({t.primitive, sign * t.power});
+      }
+    }
+  return mergeterms(d->scratch, 0) < 0 ? -1 : 0;
+}
+
+}  // namespace
+
+dimensions *newdimensions(const unitproduct *have)
+{
+  if (!memousable())
+    return nullptr;
+  dimensions *d = new dimensions;
+  // Room for the bundled database's names at once: a block this large is
+  // mapped fresh, and only the pages the records fill are touched, where
+  // growing by doubling would touch each page of every smaller copy too.
+  d->records.reserve(16384);
+  d->terms.reserve(16384);
+  d->epoch = memoepoch;
+  d->mode = parsemode();
+  beginwork();
+  int ok = 1;
+  for (int sign : {1, -1})
+    for (char *const *p = sign > 0 ? have->numerator : have->denominator;
+         ok && *p; p++) {
+      if (*p == nullname || skip_dimensionless(*p))
+        continue;
+      const char *s = isstablename(*p) ? *p : findstablename(*p, strlen(*p));
+      int k = s ? walkname(d, s, 1) : -1;
+      // The listing compares have's names as they stand: each must be a
+      // primitive, whose record's one term is itself.
+      const dimrecord *r =
+          k < 0 ? nullptr : &d->records[static_cast<size_t>(k)];
+      if (!r || r->count != 1 ||
+          d->terms[r->first].primitive != static_cast<uint32_t>(k))
+        ok = 0;
+      else
+        d->have.push_back({static_cast<uint32_t>(k), sign});
+    }
+  int spent = endwork(0) != 0;
+  if (!ok || spent || memoepoch != d->epoch || mergeterms(d->have, 0) < 0) {
+    freedimensions(d);
+    return nullptr;
+  }
+  return d;
+}
+
+int walkconforms(dimensions *d, const unitproduct *u)
+{
+  if (!memousable() || parsemode() != d->mode ||
+      memogeneration != tablegeneration)
+    return -1;
+  // Records made from a dropped memo would spare the reduction parses it
+  // now takes again (and counts in its work): the rest of the listing is
+  // reduced. The memo drops only when it holds its most entries.
+  if (memoepoch != d->epoch)
+    return -1;
+  int scale = factorscale(u->factor);
+  if (scale < 0)
+    return -1;
+  int savedquiet = quietskips;
+  quietskips = 1;
+  beginwork();
+  int nodes = 0;
+  int poolneed = 0;
+  int st = walkproduct(d, u, &nodes, &scale, &poolneed);
+  if (endwork(0) != 0)
+    st = -1;
+  quietskips = savedquiet;
+  if (st < 0 || poolcount + poolneed > maxpoolrecords)
+    return -1;
+  // What the reduction would have left: it clears unknownname as it
+  // starts, and a success ends with errno clear and poolpeak raised to the
+  // most records a step needed.
+  free(unknownname);
+  unknownname = nullptr;
+  errno = 0;
+  if (poolcount + poolneed > poolpeak)
+    poolpeak = poolcount + poolneed;
+  return d->scratch.size() == d->have.size() &&
+         std::equal(d->scratch.begin(), d->scratch.end(), d->have.begin(),
+                    [](const dimterm &a, const dimterm &b) {
+                      return a.primitive == b.primitive && a.power == b.power;
+                    });
+}
+
+void freedimensions(dimensions *d)
+{
+  if (!d)
+    return;
+  clearrecords(d);
+  delete d;
+}
