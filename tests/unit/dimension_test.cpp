@@ -156,7 +156,7 @@ TEST_F(Dimension, AnswersOnlyWhatNoOrderOfReductionCanChange)
            {"tc", 1, 1},              // 40 names
            {"td", -1, 1},             // 121 names, the 99 slots never full
            {"te", -1, 0},             // the slots run out
-           {"df / de de da", -1, 0},  // 64 m in one list, then m^-1
+           {"df / de de da", -1, 0},  // m^-2, from 130 names
            {"viadg", -1, 0},          // 128 m: the list overflows
            {"previous", -1, 0},       // reads the previous result
            {"twospeed s / twospeed s m", 0, 0},
