@@ -124,14 +124,18 @@ int mergeterms(std::vector<dimterm> &t, size_t start)
 }
 
 // |e| + 1 for a factor f = m 2^e (0.5 <= |m| < 1), or -1 when f is 0 or not
-// finite (a reduction that divides by it would not stay finite).
+// finite (a reduction that divides by it would not stay finite) or
+// subnormal.
 int factorscale(double f)
 {
-  if (f == 0 || !std::isfinite(f))
+  // frexp's e read from the bits of a normal double; a subnormal (whose
+  // scale is past maxscale anyway) fails like 0 and the non-finite.
+  uint64_t bits;
+  memcpy(&bits, &f, sizeof bits);
+  int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  if (biased == 0 || biased == 0x7ff)
     return -1;
-  int e;
-  std::frexp(f, &e);
-  return std::abs(e) + 1;
+  return std::abs(biased - 1022) + 1;
 }
 
 int fail(dimensions *d, int index)
@@ -231,13 +235,16 @@ int walkname(dimensions *d, const char *name, int depth)
   return index;
 }
 
-// Sums the terms of the names of u's lists (numerator +, denominator -)
-// into d->scratch, merged, walking each; also the nodes, scale and pool
-// need of the whole reduction. 0, or -1 when the walk cannot vouch.
+// The terms of u's names (numerator +, denominator -), each walked, summed
+// and merged: into d->scratch, or for a quantity of one name (as every
+// unit of the listing is) the name's own terms; *terms and *count say
+// where. Also the nodes, scale and pool need of the whole reduction. 0, or
+// -1 when the walk cannot vouch.
 int walkproduct(dimensions *d, const unitproduct *u, int *nodes, int *scale,
-                int *poolneed)
+                int *poolneed, const dimterm **terms, int *count)
 {
   d->scratch.clear();
+  int named = 0, only = -1;
   for (int sign : {1, -1})
     for (char *const *p = sign > 0 ? u->numerator : u->denominator; *p; p++) {
       if (*p == nullname)
@@ -252,12 +259,21 @@ int walkproduct(dimensions *d, const unitproduct *u, int *nodes, int *scale,
         *poolneed = c.poolneed;
       if (*nodes > maxnodes || *scale > maxscale)
         return -1;
+      only = named++ == 0 && sign > 0 ? k : -1;
       for (uint32_t i = 0; i < c.count; i++) {
         dimterm t = d->terms[c.first + i];
         d->scratch.push_back({t.primitive, sign * t.power});
       }
     }
-  return mergeterms(d->scratch, 0) < 0 ? -1 : 0;
+  if (only >= 0) {
+    const dimrecord &c = d->records[static_cast<size_t>(only)];
+    *terms = d->terms.data() + c.first;
+    *count = c.count;
+    return 0;
+  }
+  *count = mergeterms(d->scratch, 0);
+  *terms = d->scratch.data();
+  return *count < 0 ? -1 : 0;
 }
 
 }  // namespace
@@ -319,7 +335,9 @@ int walkconforms(dimensions *d, const unitproduct *u)
   beginwork();
   int nodes = 0;
   int poolneed = 0;
-  int st = walkproduct(d, u, &nodes, &scale, &poolneed);
+  const dimterm *terms = nullptr;
+  int count = 0;
+  int st = walkproduct(d, u, &nodes, &scale, &poolneed, &terms, &count);
   if (endwork(0) != 0)
     st = -1;
   quietskips = savedquiet;
@@ -328,16 +346,20 @@ int walkconforms(dimensions *d, const unitproduct *u)
   // What the reduction would have left: it clears unknownname as it
   // starts, and a success ends with errno clear and poolpeak raised to the
   // most records a step needed.
-  free(unknownname);
-  unknownname = nullptr;
+  if (unknownname) {
+    free(unknownname);
+    unknownname = nullptr;
+  }
   errno = 0;
   if (poolcount + poolneed > poolpeak)
     poolpeak = poolcount + poolneed;
-  return d->scratch.size() == d->have.size() &&
-         std::equal(d->scratch.begin(), d->scratch.end(), d->have.begin(),
-                    [](const dimterm &a, const dimterm &b) {
-                      return a.primitive == b.primitive && a.power == b.power;
-                    });
+  if (static_cast<size_t>(count) != d->have.size())
+    return 0;
+  for (int i = 0; i < count; i++)
+    if (terms[i].primitive != d->have[static_cast<size_t>(i)].primitive ||
+        terms[i].power != d->have[static_cast<size_t>(i)].power)
+      return 0;
+  return 1;
 }
 
 void freedimensions(dimensions *d)
