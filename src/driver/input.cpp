@@ -214,6 +214,7 @@ void finishplainline(inputline *line, size_t n, char *hash)
     *--end = 0;
   line->input = s;
   line->leadblanks = static_cast<int>(s - buf);
+  line->length = static_cast<size_t>(end - s);
 }
 
 // The history file of the line editor: GORVA_HISTORY when it is set (set
@@ -357,6 +358,7 @@ int nextinputline(inputline *line, const char *prompt)
       s[--n] = 0;
     line->input = s;
     line->leadblanks = blanks;
+    line->length = n;
     return 1;
   }
 }

@@ -129,8 +129,9 @@ void wantstage(inputline *have, inputline *want)
     moveinputtofront(want);
     // The input is trimmed already, which is all replacealias would do to
     // a text that names no unit list. One hash of the text serves the
-    // unit lists, the functions and the memo of inputs.
-    unsigned hash = namehash(want->buf);
+    // unit lists, the functions and the memo of inputs; the checks above
+    // left the text as it was read.
+    unsigned hash = texthash(want->buf, want->length);
     if (*want->buf && findalias(want->buf, hash)) {
       if (replacealias(&want->buf, &want->capacity))
         continue;
@@ -203,15 +204,18 @@ void runinteractive()
     // The names of functions, tables and unit lists are words of a
     // definitions line, which hold no blank: a text with one (a number and
     // a unit, mostly) needs neither lookup. A '~' text may lose its blanks
-    // in findshownfunction. The text is hashed once for the lookups.
+    // in findshownfunction. The text is hashed once for the lookups; the
+    // checks above left it as it was read.
     int inverse = 0;
     bool blank = strchr(input, ' ') != nullptr;
     funcentry *fun = nullptr;
+    size_t length = have.length;
     if (input[0] == '~') {
       fun = findshownfunction(input, &inverse);
       blank = strchr(input, ' ') != nullptr;
+      length = strlen(input);
     }
-    unsigned hash = namehash(input);
+    unsigned hash = texthash(input, length);
     if (input[0] != '~' && !blank)
       fun = findfunction(input, hash);
     // A unit list of the name is shown before a function of it.

@@ -7,12 +7,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
+#include "database/nameindex.h"
 #include "driver/input.h"
 #include "support/state.h"
 
@@ -44,6 +46,8 @@ readresult readall(const std::string &input, size_t bufsize, int buffered)
   bufferedlines = buffered;
   inputline line = {};
   while (nextinputline(&line, "P> ")) {
+    // The loop hashes the input with this length instead of its terminator.
+    EXPECT_EQ(line.length, strlen(line.input));
     std::string record = line.input;
     record += '|';
     record += line.comment ? line.comment : "(none)";
@@ -136,6 +140,19 @@ TEST_F(InputReader, ALineOverTheLimitIsReportedEitherWay)
               (std::vector<std::string>{"km|(none)|0|0", "m|(none)|0|0"}));
     EXPECT_EQ(r.output, "P> P> Error: line too long\nP> P> ");
   }
+}
+
+TEST(TextHash, IsTheNameHashOfTheText)
+{
+  // Every length around the four-byte steps, bytes of both signs.
+  std::mt19937 random(23);
+  for (int round = 0; round < 20000; round++) {
+    std::string s(random() % 41, 'a');
+    for (char &c : s)
+      c = static_cast<char>(1 + random() % 255);
+    ASSERT_EQ(texthash(s.data(), s.size()), namehash(s.c_str())) << round;
+  }
+  EXPECT_EQ(texthash("", 0), 0u);
 }
 
 }  // namespace
