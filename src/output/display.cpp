@@ -15,6 +15,7 @@
 #include "expr/parse.h"
 #include "nonlinear/nonlinear.h"
 #include "output/numformat.h"
+#include "platform/console.h"
 #include "support/state.h"
 #include "support/status.h"
 #include "support/support.h"
@@ -78,10 +79,20 @@ class answertext {
     }
   }
   // Writes what was gathered; cannot fail (the stream keeps its error).
+  // Without a log, an answer that fits in the room left in standard
+  // output's buffer is stored there as fwrite would store it, without its
+  // call (which cost more than the rest of writing the answer).
   void flush()
   {
-    if (used)
+    if (!used)
+      return;
+    char *at = nullptr;
+    if (!startup.logfile && used <= outputroom(stdout, &at)) {
+      memcpy(at, text, used);
+      takeoutputroom(stdout, used);
+    } else {
       teewrite(text, used);
+    }
     used = 0;
   }
 

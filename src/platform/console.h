@@ -1,7 +1,8 @@
 // The console services the program asks of the platform: whether standard
 // output is a terminal (on Windows: a console) and how many rows it shows,
-// whether reading the next input line could wait, and a look at the bytes
-// an input stream has buffered. Owns no state.
+// whether reading the next input line could wait, a look at the bytes an
+// input stream has buffered, and the room in an output stream's buffer.
+// Owns no state.
 #pragma once
 
 #include <cstddef>
@@ -57,6 +58,44 @@ inline void skipbufferedinput(FILE *in, size_t n)
   in->_IO_read_ptr += n;
 #else
   (void)in;
+  (void)n;
+#endif
+}
+
+// The bytes that may be written at *start into out's buffer before the
+// stream has to write or flush: what that many putc calls would store
+// there. 0 where the platform cannot tell, and for a stream that is line
+// buffered or unbuffered or has no buffer yet (the caller then writes
+// through the stream as usual, which keeps its flushing rules). Inline:
+// the loop writes every answer this way.
+inline size_t outputroom(FILE *out, char **start)
+{
+#if defined(__GLIBC__)
+  // glibc's putc stores at _IO_write_ptr while it stays below
+  // _IO_write_end, which a line-buffered or unbuffered stream keeps at
+  // _IO_write_ptr so that every putc reaches the stream's own code.
+  char *p = out->_IO_write_ptr;
+  char *end = out->_IO_write_end;
+  if (!p || p >= end)
+    return 0;
+  *start = p;
+  return static_cast<size_t>(end - p);
+#else
+  (void)out;
+  (void)start;
+  return 0;
+#endif
+}
+
+// Takes the first n bytes that outputroom showed as written, as n calls of
+// putc would; n is at most what it showed, and nothing else has written to
+// out since.
+inline void takeoutputroom(FILE *out, size_t n)
+{
+#if defined(__GLIBC__)
+  out->_IO_write_ptr += n;
+#else
+  (void)out;
   (void)n;
 #endif
 }

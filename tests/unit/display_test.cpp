@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <unistd.h>
+
 #include "algebra/unitproduct.h"
 #include "driver/state.h"
 #include "output/display.h"
@@ -183,6 +185,64 @@ TEST_F(Display, AnswersWiderThanTheGatheringAndTheLogsCopy)
   }
   startup.logfile = nullptr;
   fclose(log);
+}
+
+// What a stream holds so far, without flushing it.
+std::string filetext(FILE *f)
+{
+  std::string text;
+  int fd = fileno(f);
+  char buf[4096];
+  ssize_t n;
+  off_t at = 0;
+  while ((n = pread(fd, buf, sizeof buf, at)) > 0) {
+    text.append(buf, static_cast<size_t>(n));
+    at += n;
+  }
+  return text;
+}
+
+TEST_F(Display, AnswersStoredInTheStreamsBufferKeepItsOrderAndFlushing)
+{
+  // Answers go into standard output's buffer where it has room; with
+  // printf's text between them, under each kind of buffering and with
+  // buffers whose edges fall inside answers, the stream must get what
+  // writing every piece through it gives, and a line-buffered stream must
+  // still pass each line on at its end.
+  static char m[] = "m";
+  settings.verbose = 1;
+  const std::string answer = "\t* 4\n\t/ 0.25\n";
+  struct row {
+    int mode;
+    size_t size;
+  } rows[] = {{_IOFBF, 7},    {_IOFBF, 16},   {_IOFBF, 37},
+              {_IOFBF, 4096}, {_IOLBF, 4096}, {_IONBF, 0}};
+  for (const row &r : rows) {
+    FILE *f = tmpfile();
+    ASSERT_NE(f, nullptr);
+    setvbuf(f, nullptr, r.mode, r.size);
+    FILE *saved = stdout;
+    stdout = f;
+    std::string expected;
+    bool passedon = true;
+    for (int i = 0; i < 300; i++) {
+      unitproduct h = {}, w = {};
+      h.factor = 2;
+      w.factor = 0.5;
+      h.numerator[0] = m;
+      w.numerator[0] = m;
+      printf("x%d ", i);
+      printconversion("have", &h, "want", &w);
+      expected += "x" + std::to_string(i) + " " + answer;
+      if (r.mode != _IOFBF && filetext(f) != expected)
+        passedon = false;
+    }
+    fflush(f);
+    stdout = saved;
+    EXPECT_EQ(filetext(f), expected) << r.mode << " " << r.size;
+    EXPECT_TRUE(passedon) << r.mode;
+    fclose(f);
+  }
 }
 
 }  // namespace
