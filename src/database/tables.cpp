@@ -374,10 +374,13 @@ int newunit(const char *name, const char *definition, int *count, int line,
 }
 
 namespace {
-// newunit, given what scanname finds in the name.
-inline int addunit(const char *name, size_t len, const char *definition,
-                   size_t dlen, namescan scan, int *count, int line, char *file,
-                   FILE *errfile, int redefine, int underscore)
+// newunit, given what scanname finds in the name. Inlined into both
+// callers: a call costs a tenth of the work of a unit at start-up.
+[[gnu::always_inline]] inline int addunit(const char *name, size_t len,
+                                          const char *definition, size_t dlen,
+                                          namescan scan, int *count, int line,
+                                          char *file, FILE *errfile,
+                                          int redefine, int underscore)
 {
   tablegeneration++;
   if ((name[0] == '_' && !underscore) || (len && name[len - 1] == '_')) {
