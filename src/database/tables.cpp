@@ -72,7 +72,91 @@ namespace {
 // order for the walks of listings and check mode, but with a fixed 101 of
 // them their chains grow with the database. The first size holds the few
 // thousand units of a whole database without rehashing on the way.
+//
+// A one-shot conversion asks for a handful of names, so it does not build
+// the index (48 KiB, twelve fresh pages: as much work as reading a fifth
+// of the database) while it reads. Until the index is built a filter of
+// one bit per key of the names' hashes (8 KiB) tells nearly every absent
+// name at once, and a name that passes it is looked for in its bucket;
+// the index is built once those bucket walks have taken as many steps as
+// there are units (building it costs about that many), or when a unit
+// beyond filteredunits is created (the filter would then let too many
+// names through to chains that grow with the database). Every other run
+// (the interactive loop and a batch, check mode, a conformable listing)
+// asks for thousands of names, and builds the index as it reads: building
+// it afterwards would hash every name a second time.
 nameindex<unitentry, 4096> unitindex;
+bool unitindexed;  // unitindex holds every unit; the filter is idle
+size_t unitcount;  // entries of unittable
+size_t walked;     // bucket steps taken by findunit since the reset
+enum : size_t { filteredunits = 4096 };
+uint64_t unitfilter[16 * filteredunits / 64];  // bit per key, see filterkey
+
+unsigned filterkey(unsigned hash) { return (hash * 2654435769u) >> 16; }
+
+bool infilter(unsigned hash)
+{
+  unsigned key = filterkey(hash);
+  return (unitfilter[key / 64] >> (key % 64)) & 1;
+}
+
+// infilter, then sets the bit: newunit adds the name whether it was there
+// or not.
+bool testandadd(unsigned hash)
+{
+  unsigned key = filterkey(hash);
+  uint64_t bit = uint64_t{1} << (key % 64);
+  uint64_t &word = unitfilter[key / 64];
+  bool present = word & bit;
+  word |= bit;
+  return present;
+}
+
+// namehash of name[0..length), four bytes a step: h*31^4 + v0*31^3 +
+// v1*31^2 + v2*31 + v3 is, modulo 2^32, the value of four steps of
+// namehashstep, with a shorter chain of multiplications.
+unsigned hashname(const char *name, size_t length)
+{
+  auto v = [&](size_t i) {
+    return static_cast<unsigned>(
+        static_cast<int>(static_cast<signed char>(name[i])));
+  };
+  unsigned hash = 0;
+  size_t i = 0;
+  for (; i + 4 <= length; i += 4)
+    hash = hash * 923521u + v(i) * 29791u + v(i + 1) * 961u + v(i + 2) * 31u +
+           v(i + 3);
+  for (; i < length; i++)
+    hash = namehashstep(hash, name[i]);
+  return hash;
+}
+
+// The unit of this name in bucket h, or null; adds the steps taken to
+// walked.
+unitentry *findinbucket(const char *name, unsigned h)
+{
+  size_t steps = 0;
+  unitentry *u = unittable[h];
+  for (; u; u = u->next) {
+    steps++;
+    if (u->name[0] == name[0] && samename(u->name, name))
+      break;
+  }
+  walked += steps;
+  return u;
+}
+
+// Whether the run is a one-shot conversion (see unitindex).
+bool fewlookups() { return !settings.interactive && !settings.conformable; }
+
+// Puts every unit into the index; from now on findunit and newunit use it.
+void buildunitindex()
+{
+  for (unitentry *head : unittable)
+    for (unitentry *u = head; u; u = u->next)
+      unitindex.add(u, hashname(u->name, strlen(u->name)));
+  unitindexed = true;
+}
 
 // Blocks for table entries (an entry with its name and first definition),
 // carved from large chunks: start-up creates thousands of entries and
@@ -172,7 +256,15 @@ void freelaterdefinition(char *definition, const char *name)
 unitentry *findunit(const char *name)
 {
   // The hot path of reduction: no allocation, one hash, a short probe.
-  return unitindex.find(name);
+  if (unitindexed)
+    return unitindex.find(name);
+  unsigned hash = namehash(name);
+  if (!infilter(hash))
+    return nullptr;
+  unitentry *u = findinbucket(name, hash % unithashsize);
+  if (walked > unitcount)
+    buildunitindex();
+  return u;
 }
 
 namespace {
@@ -234,25 +326,6 @@ struct namescan {
   const char *bad;  // first byte a unit name may not hold, or null
   unsigned hash;    // namehash
 };
-
-// namehash of name[0..length), four bytes a step: h*31^4 + v0*31^3 +
-// v1*31^2 + v2*31 + v3 is, modulo 2^32, the value of four steps of
-// namehashstep, with a shorter chain of multiplications.
-unsigned hashname(const char *name, size_t length)
-{
-  auto v = [&](size_t i) {
-    return static_cast<unsigned>(
-        static_cast<int>(static_cast<signed char>(name[i])));
-  };
-  unsigned hash = 0;
-  size_t i = 0;
-  for (; i + 4 <= length; i += 4)
-    hash = hash * 923521u + v(i) * 29791u + v(i + 1) * 961u + v(i + 2) * 31u +
-           v(i + 3);
-  for (; i < length; i++)
-    hash = namehashstep(hash, name[i]);
-  return hash;
-}
 
 namescan scanname(const char *name, size_t length)
 {
@@ -410,8 +483,15 @@ namespace {
     return status_file_errors;
 
   unsigned hash = scan.hash;
-  size_t slot;
-  unitentry *u = unitindex.findforadd(name, hash, &slot);
+  unsigned h = hash % unithashsize;
+  size_t slot = 0;
+  unitentry *u;
+  if (!unitindexed && (unitcount >= filteredunits || !fewlookups()))
+    buildunitindex();
+  if (unitindexed)
+    u = unitindex.findforadd(name, hash, &slot);
+  else
+    u = testandadd(hash) ? findinbucket(name, h) : nullptr;
   if (u) {
     if (settings.checkmode && errfile && !redefine)
       fileerror(errfile,
@@ -429,10 +509,11 @@ namespace {
     copytext(u->name, name, len + 1);
     u->definition = u->name + len + 1;
     copytext(u->definition, definition, dlen + 1);
-    unsigned h = hash % unithashsize;
     u->next = unittable[h];
     unittable[h] = u;
-    unitindex.insert(slot, u, hash);
+    unitcount++;
+    if (unitindexed)
+      unitindex.insert(slot, u, hash);
     if (count)
       (*count)++;
   }
@@ -567,6 +648,9 @@ void resettables()
 {
   tablegeneration++;
   unitindex.clear();
+  unitindexed = false;
+  unitcount = walked = 0;
+  memset(unitfilter, 0, sizeof unitfilter);
   for (unitentry *&head : unittable)
     while (head) {
       unitentry *u = head;

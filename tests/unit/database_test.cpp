@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <random>
 #include <string>
 
 #include "database/tables.h"
@@ -231,6 +233,61 @@ TEST_F(Database, FindUnitAmongCollisions)
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
+
+TEST_F(Database, UnitLookupsBeforeAndAfterTheIndex)
+{
+  // A one-shot run finds units through a filter and the buckets until the
+  // index is worth building; every other run builds the index as it reads.
+  // Both ways, with lookups few or many (so that the index is built early,
+  // late, or at the 4,097th unit), the same units are created, redefined
+  // and found, and check mode gives the same messages. The names are near
+  // one another (shared stems, one byte apart) and some repeat.
+  std::string seen[2][3];
+  for (int run = 0; run < 2; run++)
+    for (int lookups = 0; lookups < 3; lookups++) {
+      resettables();
+      settings.interactive = run;
+      settings.checkmode = 1;
+      std::mt19937 random(19);
+      std::map<std::string, std::string> expected;
+      auto randomname = [&] {
+        std::string name = "u";
+        for (unsigned i = random() % 4; i > 0; i--)
+          name += "abcxyz"[random() % 6];
+        return name + std::to_string(random() % 3000) + "x";
+      };
+      errorstream err;
+      std::string found;
+      int n = 0;
+      for (int i = 0; i < 6000; i++) {
+        std::string name = randomname();
+        std::string definition = std::to_string(i) + " m";
+        newunit(name.c_str(), definition.c_str(), &n, i, testfile, err.f, 0, 0);
+        expected[name] = definition;
+        int asks = lookups == 0 ? (i == 5999) * 20000 : lookups == 1 ? 1 : 10;
+        for (int k = 0; k < asks; k++) {
+          std::string asked = randomname();
+          unitentry *u = findunit(asked.c_str());
+          auto e = expected.find(asked);
+          ASSERT_EQ(u != nullptr, e != expected.end()) << asked;
+          if (u) {
+            ASSERT_STREQ(u->name, asked.c_str());
+            ASSERT_EQ(u->definition, e->second);
+            found += asked + ' ';
+          }
+        }
+      }
+      EXPECT_EQ(n, static_cast<int>(expected.size()));
+      std::string tables;
+      for (unitentry *head : unittable)
+        for (unitentry *u = head; u; u = u->next)
+          tables += std::string(u->name) + ' ' + u->definition + ' ' +
+                    std::to_string(u->line) + '\n';
+      seen[run][lookups] = err.text() + tables + found;
+    }
+  for (int lookups = 0; lookups < 3; lookups++)
+    EXPECT_EQ(seen[0][lookups], seen[1][lookups]) << lookups;
+}
 
 TEST_F(Database, LongestPrefix)
 {
