@@ -60,6 +60,10 @@ funcentry *findshownfunction(char *input, int *inverse)
   return fun;
 }
 
+// 0 when input cannot be a set command, whose word begins it: issetting's
+// own first test, made here so that the other lines need no call.
+inline bool maysetting(const char *input) { return input[0] == 's'; }
+
 // What releasenames leaves of a quantity whose names are all shared (the
 // stable names of the memo): its lists empty, its factor kept.
 void dropnames(unitproduct *u)
@@ -119,7 +123,8 @@ void wantstage(inputline *have, inputline *want)
       printf("%s%s\n", prompts.haveprompt, have->input);
       continue;
     }
-    if (issetting(want->input, want->comment, &prompts))
+    if (maysetting(want->input) &&
+        issetting(want->input, want->comment, &prompts))
       continue;
     if (commentline)
       continue;
@@ -195,7 +200,7 @@ void runinteractive()
       continue;
     if (mayhelpcommand(input) && ishelpcommand(input, nullptr))
       continue;
-    if (issetting(input, have.comment, &prompts))
+    if (maysetting(input) && issetting(input, have.comment, &prompts))
       continue;
     int column = prompts.havewidth + have.leadblanks;
     if (definevariable(input, column))
