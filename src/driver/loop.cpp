@@ -203,7 +203,7 @@ void runinteractive()
     if (maysetting(input) && issetting(input, have.comment, &prompts))
       continue;
     int column = prompts.havewidth + have.leadblanks;
-    if (definevariable(input, column))
+    if (mayvariable(input) && definevariable(input, column))
       continue;
 
     // The names of functions, tables and unit lists are words of a
