@@ -172,12 +172,15 @@ bool mayfollow(const char *path, uid_t linkowner)
   return !shared || linkowner == geteuid() || linkowner == st.st_uid;
 }
 
-// fd as a stream with blocking reads and writes again, or null (fd closed).
-FILE *streamof(int fd, const char *mode)
+// fd as a stream, or null (fd closed). With blocking 1, O_NONBLOCK (set
+// for an open that must not wait) is cleared first.
+FILE *streamof(int fd, const char *mode, bool blocking)
 {
-  int flags = fcntl(fd, F_GETFL);
-  if (flags != -1)
-    fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  if (blocking) {
+    int flags = fcntl(fd, F_GETFL);
+    if (flags != -1)
+      fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  }
   FILE *f = fdopen(fd, mode);
   if (!f) {
     int e = errno;
@@ -218,8 +221,10 @@ int openreadfd(const char *path, int allowpipe, int *pipe)
 
 FILE *openreadfile(const char *path, int allowpipe)
 {
+  // openreadfd has made a pipe's reads blocking, and O_NONBLOCK does
+  // nothing to a regular file's: no fcntl calls are needed here.
   int fd = openreadfd(path, allowpipe);
-  return fd < 0 ? nullptr : streamof(fd, "r");
+  return fd < 0 ? nullptr : streamof(fd, "r", false);
 }
 
 size_t readfd(int fd, char *buf, size_t n, int *error)
@@ -266,7 +271,7 @@ FILE *openlogfile(const char *path)
                 0666);
   if (fd < 0)
     return nullptr;
-  return streamof(fd, "a");
+  return streamof(fd, "a", true);
 }
 
 #endif
