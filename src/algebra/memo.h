@@ -31,9 +31,10 @@ struct memoentry {
                        // live when it began
 };
 
-// 1 (the default) while the memo is kept and used; tests set 0 to compare
-// with the memo off. A build configured with GORVA_MEMO=OFF never keeps or
-// uses an entry, whatever this holds.
+// 1 (the default) while the memo is kept and used; a one-shot conversion
+// sets 0 (driver/main.cpp), and tests set 0 to compare with the memo off.
+// A build configured with GORVA_MEMO=OFF never keeps or uses an entry,
+// whatever this holds.
 extern int memoactive;
 
 // 1 when entries may be kept and used now: the memo is active and no

@@ -1,8 +1,8 @@
 // The program entry: start-up in its fixed order (settings, names and
 // directories, locale, options, signals, log, number format, data files,
 // prompts, counts), then one mode. Writes the start-up state of
-// support/state.h and driver/state.h; never returns normally, every path
-// ends with exit().
+// support/state.h and driver/state.h (and memoactive for a one-shot run);
+// never returns normally, every path ends with exit().
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "algebra/memo.h"
 #include "check/check.h"
 #include "database/locate.h"
 #include "database/readunits.h"
@@ -170,7 +171,15 @@ int main(int argc, char **argv)
     checkunits(settings.checkmode == 2 || settings.verbose == 2);
     exit(0);
   }
-  if (!settings.interactive)
+  if (!settings.interactive) {
+    // One conversion meets each name once or twice: keeping its steps
+    // costs more than they save (the memo's first chunk, the first chunk of
+    // stable names, an mmap, about four page faults in all), and the
+    // output is the same without them. The conformable listing reduces
+    // every unit and keeps them.
+    if (!settings.conformable)
+      memoactive = 0;
     runoneshot();
+  }
   runinteractive();
 }
