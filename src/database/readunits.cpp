@@ -777,9 +777,27 @@ void replacechars(char *s)
   // one or two of the table's pairs (strstr for each of 28 sequences was
   // most of the work).
   uint64_t pairs = 0;
-  for (const unsigned char *p = reinterpret_cast<unsigned char *>(s); p[0]; p++)
-    if (p[0] >= 0xC2)
-      pairs |= pairbit(p[0], p[1]);
+  const unsigned char *p = reinterpret_cast<unsigned char *>(s);
+  size_t left = n - i, j = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time while sixteen remain: after the first lead
+  // byte a line is still mostly ASCII.
+  const __m128i c1 = _mm_set1_epi8(static_cast<char>(0xC1));
+  const __m128i zero = _mm_setzero_si128();
+  for (; j + 16 <= left; j += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + j));
+    // Signed: 0xC2 ... 0xFF are -62 ... -1.
+    unsigned leads = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpgt_epi8(v, c1), _mm_cmplt_epi8(v, zero))));
+    for (; leads; leads &= leads - 1) {
+      size_t k = j + static_cast<size_t>(__builtin_ctz(leads));
+      pairs |= pairbit(p[k], p[k + 1]);
+    }
+  }
+#endif
+  for (; j < left; j++)
+    if (p[j] >= 0xC2)
+      pairs |= pairbit(p[j], p[j + 1]);
   static constexpr uint64_t anypair = tablepairs();
   if (!(pairs & anypair))
     return;

@@ -9,10 +9,12 @@
 #include <cerrno>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "database/linesource.h"
 #include "database/readunits.h"
@@ -853,6 +855,51 @@ TEST_F(Reader, ReplaceChars)
     std::string s = c[0];
     replacechars(s.data());
     EXPECT_STREQ(s.c_str(), c[1]) << c[1];
+  }
+}
+
+TEST_F(Reader, ReplaceCharsAsTheTableSays)
+{
+  // replacechars skips the search for every sequence whose first two bytes
+  // the text does not hold, looking 16 bytes at a time; here it must give
+  // what replacing each sequence in table order does, on random texts of
+  // the sequences, their first bytes alone, other UTF-8 and ASCII, at every
+  // place around a 16-byte step.
+  const std::pair<const char *, const char *> table[] = {
+      {"\xE2\x80\x92", "-"}, {"\xE2\x80\x93", "-"}, {"\xE2\x88\x92", "-"},
+      {"\xC3\x97", "*"},     {"\xE2\xA8\x89", "*"}, {"\xC2\xB7", "*"},
+      {"\xE2\x8B\x85", "*"}, {"\xC3\xB7", "/"},     {"\xE2\x88\x95", "/"},
+      {"\xE2\x81\x84", "|"}, {"\xC2\xA0", " "},     {"\xE1\x9A\x80", " "},
+      {"\xE2\x80\x80", " "}, {"\xE2\x80\x81", " "}, {"\xE2\x80\x82", " "},
+      {"\xE2\x80\x83", " "}, {"\xE2\x80\x84", " "}, {"\xE2\x80\x85", " "},
+      {"\xE2\x80\x86", " "}, {"\xE2\x80\x87", " "}, {"\xE2\x80\x88", " "},
+      {"\xE2\x80\x89", " "}, {"\xE2\x80\x8A", " "}, {"\xE2\x80\xAF", " "},
+      {"\xE2\x81\x9F", " "}, {"\xE3\x80\x80", " "}, {"\xE2\x80\x8B", ""},
+      {"\xE2\x80\x8C", ""}};
+  const char *const others[] = {
+      "a",    " ",    "m2",       "\xC3\x85", "\xCE\xBC", "\xE2\x84\xA6",
+      "\xC2", "\xE2", "\xE2\x80", "\xE2\x88", "\xFF",     "\xC1\xB7"};
+  std::mt19937 random(2027);
+  for (int round = 0; round < 20000; round++) {
+    std::string text;
+    for (unsigned k = random() % 12; k > 0; k--) {
+      unsigned pick = random() % 3;
+      if (pick == 0)
+        text += table[random() % 28].first;
+      else if (pick == 1)
+        text += others[random() % 12];
+      else
+        text.append(random() % 17, 'x');
+    }
+    std::string expected = text;
+    for (const auto &[sequence, by] : table)
+      for (size_t at = 0;
+           (at = expected.find(sequence, at)) != std::string::npos;
+           at += strlen(by))
+        expected.replace(at, strlen(sequence), by);
+    std::string s = text;
+    replacechars(s.data());
+    ASSERT_STREQ(s.c_str(), expected.c_str()) << text;
   }
 }
 
