@@ -3,103 +3,12 @@
 // Owns plainlinesactive.
 #include "database/linesource.h"
 
-#include <cstdint>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "database/readunits.h"
 #include "platform/files.h"
 
 int plainlinesactive = 1;
 
-namespace {
-
-// The first line end in s[0..n), or null; s[n..n+overread) must be
-// readable. memchr's start-up costs more than the search on lines of a
-// few dozen bytes.
-char *findnewline(char *s, size_t n)
-{
-#if defined(__SSE2__)
-  const __m128i newline = _mm_set1_epi8('\n');
-  for (size_t i = 0; i < n; i += 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-    unsigned found =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, newline)));
-    if (found) {
-      size_t at = i + static_cast<size_t>(__builtin_ctz(found));
-      return at < n ? s + at : nullptr;
-    }
-  }
-  return nullptr;
-#else
-  return static_cast<char *>(memchr(s, '\n', n));
-#endif
-}
-
-// The first byte of s[0..n) that is not printable ASCII or is '#', or
-// null; s[n..n+overread) must be readable. Bytes of 0x80 and up count, as
-// do control characters, the line end among them.
-char *findodd(char *s, size_t n)
-{
-#if defined(__SSE2__)
-  const __m128i space = _mm_set1_epi8(0x20);
-  const __m128i del = _mm_set1_epi8(0x7F);
-  const __m128i hash = _mm_set1_epi8('#');
-  for (size_t i = 0; i < n; i += 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-    // Signed comparison: bytes of 0x80 and up are below the space too.
-    __m128i odd = _mm_or_si128(
-        _mm_cmplt_epi8(v, space),
-        _mm_or_si128(_mm_cmpeq_epi8(v, del), _mm_cmpeq_epi8(v, hash)));
-    if (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(odd))) {
-      size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
-      return at < n ? s + at : nullptr;
-    }
-  }
-  return nullptr;
-#else
-  for (size_t i = 0; i < n; i++) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x20 || c >= 0x7F || c == '#')
-      return s + i;
-  }
-  return nullptr;
-#endif
-}
-
-}  // namespace
-
-char *linesource::nextplain(int *linecount, size_t *length)
-{
-  if (held_) {
-    data_[heldat_] = heldbyte_;
-    held_ = false;
-  }
-  toolong_ = false;
-  char *s = data_ + scan_;
-  size_t n = end_ - scan_;
-  if (n == 0 || *s == '!' || !plainlinesactive)
-    return nullptr;
-  char *stop = findodd(s, n);
-  if (!stop)
-    return nullptr;
-  char *newline = stop;
-  if (*stop == '#') {
-    newline = findnewline(stop + 1, n - static_cast<size_t>(stop + 1 - s));
-    if (!newline || newline[-1] == '\\' || newline[-1] == '\r')
-      return nullptr;
-  } else if (*stop != '\n' || (stop > s && stop[-1] == '\\')) {
-    return nullptr;
-  }
-  *stop = '\0';
-  scan_ = static_cast<size_t>(newline + 1 - data_);
-  line_ = out_ = scan_;
-  (*linecount)++;
-  *length = static_cast<size_t>(stop - s);
-  return s;
-}
+using linescan::findnewline;
 
 bool linesource::lend(char **data, size_t *capacity)
 {

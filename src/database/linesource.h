@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "support/memory.h"
 
 // Bytes that may be read past the end of a line's text: the line source
@@ -14,9 +18,68 @@
 // reader may scan a line 16 bytes at a time.
 enum : size_t { overread = 16 };
 
-// Whether linesource::nextplain takes the plain lines (1, for the run);
+// Whether linesource::takeplain takes the plain lines (1, for the run);
 // tests set 0 to compare the reader with every line taken by next().
 extern int plainlinesactive;
+
+// The scans of a line source's bytes, 16 at a time, for the line source
+// and its takeplain (inline: the reader's loop over plain lines).
+namespace linescan {
+
+// The first line end in s[0..n), or null; s[n..n+overread) must be
+// readable. memchr's start-up costs more than the search on lines of a
+// few dozen bytes.
+inline char *findnewline(char *s, size_t n)
+{
+#if defined(__SSE2__)
+  const __m128i newline = _mm_set1_epi8('\n');
+  for (size_t i = 0; i < n; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+    unsigned found =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, newline)));
+    if (found) {
+      size_t at = i + static_cast<size_t>(__builtin_ctz(found));
+      return at < n ? s + at : nullptr;
+    }
+  }
+  return nullptr;
+#else
+  return static_cast<char *>(memchr(s, '\n', n));
+#endif
+}
+
+// The first byte of s[0..n) that is not printable ASCII or is '#', or
+// null; s[n..n+overread) must be readable. Bytes of 0x80 and up count, as
+// do control characters, the line end among them.
+inline char *findodd(char *s, size_t n)
+{
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(0x20);
+  const __m128i del = _mm_set1_epi8(0x7F);
+  const __m128i hash = _mm_set1_epi8('#');
+  for (size_t i = 0; i < n; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+    // Signed comparison: bytes of 0x80 and up are below the space too.
+    __m128i odd = _mm_or_si128(
+        _mm_cmplt_epi8(v, space),
+        _mm_or_si128(_mm_cmpeq_epi8(v, del), _mm_cmpeq_epi8(v, hash)));
+    if (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(odd))) {
+      size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
+      return at < n ? s + at : nullptr;
+    }
+  }
+  return nullptr;
+#else
+  for (size_t i = 0; i < n; i++) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x20 || c >= 0x7F || c == '#')
+      return s + i;
+  }
+  return nullptr;
+#endif
+}
+
+}  // namespace linescan
 
 // A NUL byte among a file's first bytes marks a binary file, not a
 // definitions file: it is refused whole instead of read line by line.
@@ -65,15 +128,19 @@ class linesource {
   char *next(int *linecount, size_t *length);
   bool toolong() const { return toolong_; }
 
-  // The next logical line when it is plain, or null, and then next() takes
-  // it. A plain line lies whole in the bytes read, does not start with '!',
-  // holds only printable ASCII up to its first '#' (without one, up to its
-  // line end), and ends in a LF that no backslash or CR precedes. It comes
-  // as next() and the reader's pass over each line would leave it, in one
-  // scan: terminated at its '#' or its line end (no '\n' kept), *length its
-  // bytes, one physical line counted. Most lines of a database are plain.
-  // Never reads from the file.
-  char *nextplain(int *linecount, size_t *length);
+  // Takes the plain lines that come next, one by one, handing each to
+  // take(text, length), until a line is not plain (then next() takes it)
+  // or take returns false. A plain line lies whole in the bytes read, does
+  // not start with '!', holds only printable ASCII up to its first '#'
+  // (without one, up to its line end), and ends in a LF that no backslash
+  // or CR precedes. It comes as next() and the reader's pass over each line
+  // would leave it, in one scan: terminated at its '#' or its line end (no
+  // '\n' kept), length its bytes, one physical line counted in *linecount
+  // before take sees it. Most lines of a database are plain. Never reads
+  // from the file; take must not use the line source. Returns false when
+  // take did.
+  template <typename F>
+  bool takeplain(int *linecount, F &&take);
 
   // Whether the file's first binaryprobe bytes hold a NUL byte; reads the
   // first block. Only before the first next().
@@ -121,3 +188,39 @@ class linesource {
   size_t heldat_ = 0;
   char heldbyte_ = 0;
 };
+
+template <typename F>
+bool linesource::takeplain(int *linecount, F &&take)
+{
+  if (held_) {
+    data_[heldat_] = heldbyte_;
+    held_ = false;
+  }
+  toolong_ = false;
+  if (!plainlinesactive)
+    return true;
+  bool go = true;
+  while (go) {
+    char *s = data_ + scan_;
+    size_t n = end_ - scan_;
+    if (n == 0 || *s == '!')
+      break;
+    char *stop = linescan::findodd(s, n);
+    if (!stop)
+      break;
+    char *newline = stop;
+    if (*stop == '#') {
+      newline = linescan::findnewline(stop + 1,
+                                      n - static_cast<size_t>(stop + 1 - s));
+      if (!newline || newline[-1] == '\\' || newline[-1] == '\r')
+        break;
+    } else if (*stop != '\n' || (stop > s && stop[-1] == '\\')) {
+      break;
+    }
+    *stop = '\0';
+    scan_ = line_ = out_ = static_cast<size_t>(newline + 1 - data_);
+    (*linecount)++;
+    go = take(s, static_cast<size_t>(stop - s));
+  }
+  return go;
+}

@@ -620,7 +620,7 @@ unsigned specialinname(const char *s)
 }
 #endif
 
-// A plain line (linesource::nextplain: printable ASCII up to text[n], its
+// A plain line (linesource::takeplain: printable ASCII up to text[n], its
 // terminator, and readable overread bytes past it). Returns as
 // definitionline(r, text, text + n) does. Nearly every such line is a unit
 // name of at most 16 bytes without '+', '-', brackets or the bytes the
@@ -909,13 +909,12 @@ int readfile(const char *path, FILE *errfile, int *unitcount, int *prefixcount,
   int st = status_ok;
   size_t len;
   for (;;) {
-    if (char *text = lines.nextplain(&r.line, &len)) {
-      // Nothing to blank, no comment left, all ASCII: straight to the line.
-      st = plainline(r, text, len);
-      if (st == status_memory)
-        break;
-      continue;
-    }
+    // Nothing to blank, no comment left, all ASCII: straight to the line.
+    if (!lines.takeplain(&r.line, [&](char *text, size_t n) {
+          st = plainline(r, text, n);
+          return st != status_memory;
+        }))
+      break;
     char *buf = lines.next(&r.line, &len);
     if (!buf)
       break;

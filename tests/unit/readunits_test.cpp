@@ -693,7 +693,7 @@ std::string dumptables()
 
 TEST_F(Reader, PlainLinesReadAsEveryOtherLine)
 {
-  // The line source hands most lines to the reader through nextplain,
+  // The line source hands most lines to the reader through takeplain,
   // which does in one scan what next() and the reader's pass over the line
   // do. Each file here is read both ways, in and out of check mode (which
   // reports redefinitions) and with UTF-8 on and off, and must leave the
