@@ -1,5 +1,7 @@
-// The memo of reduction steps and of whole inputs: hash indexes of entries
-// per parse mode, all dropped together whenever the tables change. Owns
+// The memo of reduction steps and of whole inputs: steps linked from their
+// names' stable texts (a hash index per parse mode for the names that have
+// none) and inputs in hash indexes per parse mode, all dropped together
+// whenever the tables change. Owns
 // memoactive, the indexes, the inputs seen once, the list of entries and
 // the generation they were filled in.
 // Never changes a table.
@@ -131,20 +133,33 @@ void linkmemo(stableinfo *l, int mode, const memoentry *e)
   l->entry[mode] = e;
 }
 
-// Indexes a finished entry under the current parse mode; makeroom has
-// made sure that its name is not indexed there yet. The name a step starts
-// from becomes a stable name (up to maxkeybytes of store: past that, a
-// name typed once stays an owned copy found through the index), and its
-// link finds the entry without a hash, in every mode when allmodes is 1.
-void addmemo(const char *name, unsigned hash, memoentry *e, int allmodes)
+// The record of the stable text of name (name itself, or the stable copy
+// of an owned name's text), or null when the store lacks the text.
+stableinfo *textrecord(const char *name)
+{
+  if (stableinfo *l = stablerecord(name))
+    return l;
+  char *s = findstablename(name, strlen(name));
+  return s ? stablerecord(s) : nullptr;
+}
+
+// Keeps a finished entry under the current parse mode; makeroom has made
+// sure that its name has none there yet. The name a step starts from
+// becomes a stable name (up to maxkeybytes of store) and the entry is found
+// through its link, in every mode when allmodes is 1; only an entry whose
+// name has no stable text (past that size, a name typed once stays an
+// owned copy) goes into the index, which findmemo asks when a link does
+// not answer.
+void addmemo(const char *name, memoentry *e, int allmodes)
 {
   int current = parsemode();
-  memoindex[current].add(e, hash);
   stableinfo *l = stablerecord(name);
   if (!l && stablestoresize() < maxkeybytes)
     l = stablerecord(stablename(name, strlen(name)));
-  if (!l)
+  if (!l) {
+    memoindex[current].add(e);
     return;
+  }
   linkmemo(l, current, e);
   if (allmodes)
     for (const memoentry *&x : l->entry)
@@ -152,10 +167,11 @@ void addmemo(const char *name, unsigned hash, memoentry *e, int allmodes)
         x = e;
 }
 
-// Room for one more entry of name (whose namehash is hash): 0 when it has
-// one already (a parse that ran because the remembered value could not be
-// used). A memo of other tables, or a full one, starts again empty.
-int makeroom(const char *name, unsigned hash)
+// Room for one more entry of name: 0 when it has one already in the
+// current mode, linked or indexed (a parse that ran because the remembered
+// value could not be used). A memo of other tables, or a full one, starts
+// again empty.
+int makeroom(const char *name)
 {
   if (memogeneration != tablegeneration || memocount >= maxmemoentries)
     dropmemos();
@@ -164,7 +180,11 @@ int makeroom(const char *name, unsigned hash)
   // maxstorebytes, and goes on parsing as without the memo.
   if (stablestoresize() >= maxstorebytes)
     return 0;
-  return memoindex[parsemode()].find(name, hash) == nullptr;
+  int mode = parsemode();
+  const stableinfo *l = textrecord(name);
+  if (l && l->epoch == memoepoch && l->entry[mode])
+    return 0;
+  return memoindex[mode].find(name) == nullptr;
 }
 
 int countnames(char *const *list)
@@ -274,7 +294,7 @@ const memoentry *findmemo(const char *name, int mode)
     memogeneration = tablegeneration;
     return nullptr;
   }
-  stableinfo *l = stablerecord(name);
+  stableinfo *l = textrecord(name);
   if (l && l->epoch == memoepoch && l->entry[mode])
     return l->entry[mode];
   memoentry *e = memoindex[mode].find(name);
@@ -292,19 +312,17 @@ char *keyname(const char *s, size_t n)
 
 void memoprimitive(const char *name)
 {
-  unsigned hash = namehash(name);
-  if (!makeroom(name, hash))
+  if (!makeroom(name))
     return;
   memoentry *e = newmemo(name, 0);
   e->primitive = 1;
-  addmemo(name, hash, e, 1);  // lookupunit does not depend on the mode
+  addmemo(name, e, 1);  // lookupunit does not depend on the mode
 }
 
 void memovalue(const char *name, const unitproduct *value, int poolneed,
                int allmodes)
 {
-  unsigned hash = namehash(name);
-  if (!makeroom(name, hash))
+  if (!makeroom(name))
     return;
   int nn = countnames(value->numerator);
   int nd = countnames(value->denominator);
@@ -313,7 +331,7 @@ void memovalue(const char *name, const unitproduct *value, int poolneed,
   e->poolneed = poolneed;
   e->denominator = storenames(value->numerator, e->numerator);
   storenames(value->denominator, e->denominator);
-  addmemo(name, hash, e, allmodes);
+  addmemo(name, e, allmodes);
 }
 
 void dropmemos()

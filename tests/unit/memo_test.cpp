@@ -96,6 +96,25 @@ TEST_F(Memo, KeepsSuccessesOnly)
 #endif
 
 #ifndef GORVA_NO_MEMO
+// Past 1 MiB of stable texts the name a step starts from stays an owned
+// copy, and its step is found by its text; once the text becomes stable,
+// through that stable name too.
+TEST_F(Memo, StepsOfNamesWithoutStableTextsAreFoundByText)
+{
+  for (int i = 0; stablestoresize() < 1024 * 1024; i++) {
+    char filler[32];
+    snprintf(filler, sizeof filler, "filler%d", i);
+    stablename(filler, strlen(filler));
+  }
+  for (int pass = 0; pass < 2; pass++)
+    EXPECT_EQ(reduced("twice"), "0x1p+1 m") << pass;
+  EXPECT_EQ(findstablename("twice", 5), nullptr);
+  const memoentry *m = findmemo("twice", parsemode());
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(findmemo(stablename("twice", 5), parsemode()), m);
+  EXPECT_EQ(reduced("twice"), "0x1p+1 m");
+}
+
 // A whole input is kept the second time it succeeds, never when it read the
 // previous result, and is dropped with the tables' change.
 TEST_F(Memo, InputsAreKeptWhenTheyComeAgain)
