@@ -66,7 +66,7 @@ static_assert(sizeof(stableinfo::entry) / sizeof(stableinfo::entry[0]) ==
                   parsemodes,
               "a stable name links one entry per parse mode");
 
-nameindex<memoentry> memoindex[parsemodes];   // by name, per parse mode
+nameindex<memoentry> memoindex[parsemodes];   // names with no stable text
 nameindex<memoentry> inputindex[parsemodes];  // whole inputs, per mode
 int inputcount = 0;                           // entries in inputindex
 
