@@ -243,7 +243,6 @@ int walkname(dimensions *d, const char *name, int depth)
 int walkproduct(dimensions *d, const unitproduct *u, int *nodes, int *scale,
                 int *poolneed, const dimterm **terms, int *count)
 {
-  d->scratch.clear();
   int named = 0, only = -1;
   for (int sign : {1, -1})
     for (char *const *p = sign > 0 ? u->numerator : u->denominator; *p; p++) {
@@ -260,10 +259,6 @@ int walkproduct(dimensions *d, const unitproduct *u, int *nodes, int *scale,
       if (*nodes > maxnodes || *scale > maxscale)
         return -1;
       only = named++ == 0 && sign > 0 ? k : -1;
-      for (uint32_t i = 0; i < c.count; i++) {
-        dimterm t = d->terms[c.first + i];
-        d->scratch.push_back({t.primitive, sign * t.power});
-      }
     }
   if (only >= 0) {
     const dimrecord &c = d->records[static_cast<size_t>(only)];
@@ -271,6 +266,19 @@ int walkproduct(dimensions *d, const unitproduct *u, int *nodes, int *scale,
     *count = c.count;
     return 0;
   }
+  // Every name is walked and known now: its mark finds its record.
+  d->scratch.clear();
+  for (int sign : {1, -1})
+    for (char *const *p = sign > 0 ? u->numerator : u->denominator; *p; p++) {
+      if (*p == nullname)
+        continue;
+      const dimrecord &c =
+          d->records[static_cast<size_t>(stablerecord(*p)->walk) - 1];
+      for (uint32_t i = 0; i < c.count; i++) {
+        dimterm t = d->terms[c.first + i];
+        d->scratch.push_back({t.primitive, sign * t.power});
+      }
+    }
   *count = mergeterms(d->scratch, 0);
   *terms = d->scratch.data();
   return *count < 0 ? -1 : 0;
