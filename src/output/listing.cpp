@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "algebra/dimension.h"
 #include "algebra/reduce.h"
@@ -28,6 +29,7 @@ enum { listingstep = 100 };  // entries added each time the listing is full
 struct listingentry {
   const char *name;         // points into the database
   const char *description;  // into the database, or a fixed text above
+  int width;                // strwidth of the name
 };
 
 struct listing {
@@ -47,11 +49,12 @@ void storeentry(listing *l, const char *name, const char *description)
     l->entries = static_cast<listingentry *>(reallocmem(
         l->entries, l->capacity * sizeof(listingentry), "(addtolist)"));
   }
+  int width = strwidth(name);
   l->entries[l->count].name = name;
   l->entries[l->count].description =
       strchr(description, '!') ? primitivetext : description;
+  l->entries[l->count].width = width;
   l->count++;
-  int width = strwidth(name);
   if (width > l->widest)
     l->widest = width;
 }
@@ -83,8 +86,8 @@ void addtolist(listing *l, const char *name, const char *evaltext,
     storeentry(l, name, description);
 }
 
-// The description with every run of blanks written as one blank.
-void printdescription(FILE *out, const char *s)
+// Appends the description with every run of blanks written as one blank.
+void adddescription(std::string &line, const char *s)
 {
   int blank = 0;
   for (; *s; s++) {
@@ -93,12 +96,12 @@ void printdescription(FILE *out, const char *s)
       continue;
     }
     if (blank)
-      fputc(' ', out);
+      line += ' ';
     blank = 0;
-    fputc(*s, out);
+    line += *s;
   }
   if (blank)
-    fputc(' ', out);
+    line += ' ';
 }
 
 }  // namespace
@@ -144,16 +147,19 @@ void tryallunits(unitproduct *have, const char *search)
   }
   int describe = settings.verbose > 0 || settings.interactive;
   FILE *out = openpager(l.count);
+  // Each line is laid out whole and written at once: the padding and the
+  // description's bytes one call each cost more than the rest of a line.
+  std::string line;
   for (int i = 0; i < l.count; i++) {
     const listingentry &e = l.entries[i];
-    fputs(e.name, out);
+    line = e.name;
     if (describe) {
-      int width = strwidth(e.name);
-      int pad = l.widest - (width > 0 ? width : 0) + 1;
-      fprintf(out, "%*s", pad, "");
-      printdescription(out, e.description);
+      int pad = l.widest - (e.width > 0 ? e.width : 0) + 1;  // at least 1
+      line.append(static_cast<size_t>(pad), ' ');
+      adddescription(line, e.description);
     }
-    fputc('\n', out);
+    line += '\n';
+    fwrite(line.data(), 1, line.size(), out);
   }
   closepager(out);
   free(l.entries);
