@@ -80,8 +80,18 @@ int parseexprbody(unitproduct *dest, const char *text, const char **message,
   errno = 0;
 
   int failed;
-  if (!simpleparseactive || !parsesimple(&state, &failed))
+  int took = simpleparseactive ? parsesimpleinto(&state, &failed, dest) : 0;
+  if (took == 2) {
+    if (!errno) {
+      if (message)
+        *message = nullptr;
+      return status_ok;
+    }
+    resetunit(dest);         // its names are stable texts: nothing to free
+    state.result = nullptr;  // fails below as a record's errno would
+  } else if (!took) {
     failed = yyparse(&state);
+  }
   // Arithmetic on doubles leaves no error number: a product or quotient
   // that ran off to infinity (1e308*1e308, 1/0) or to NaN (0/0) fails here,
   // so no caller ever receives a factor that is not a number.

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "algebra/memo.h"
 #include "database/functions.h"
 #include "expr/builtins.h"
 #include "expr/lexer.h"
@@ -311,6 +312,11 @@ unitproduct *expression(descent *d, int least)
 
 int parsesimple(parsestate *state, int *failed)
 {
+  return parsesimpleinto(state, failed, nullptr);
+}
+
+int parsesimpleinto(parsestate *state, int *failed, unitproduct *dest)
+{
   token tokens[maxtokens];
   int records;
   int count = scan(state->text, tokens, &records);
@@ -322,7 +328,24 @@ int parsesimple(parsestate *state, int *failed)
     return 0;
   if (count == 2 && tokens[0].kind == kind_unit) {
     // The commonest text of all, one unit name (a want line, a unit that a
-    // listing evaluates by its name): its record is the whole result.
+    // listing evaluates by its name): its record is the whole result, and
+    // where the name is a stable text, what the caller would take from the
+    // record is written into dest without one.
+    if (dest) {
+      char *name = keyname(state->text + tokens[0].start,
+                           static_cast<size_t>(tokens[0].namelength));
+      if (name) {
+        if (poolcount + 1 > poolpeak)
+          poolpeak = poolcount + 1;  // as the record would raise it
+        int i = 0;
+        for (; i < tokens[0].count; i++)
+          dest->numerator[i] = name;
+        dest->numerator[i] = nullptr;
+        state->position = -1;
+        *failed = 0;
+        return 2;
+      }
+    }
     state->result = newnamerecord(state->text + tokens[0].start,
                                   static_cast<size_t>(tokens[0].namelength),
                                   tokens[0].count, nullptr);

@@ -5,6 +5,7 @@
 #pragma once
 
 struct parsestate;
+struct unitproduct;
 
 // 1 (the default) while parseexpr tries parsesimple before the grammar;
 // tests set 0 to compare the two.
@@ -18,3 +19,11 @@ extern int simpleparseactive;
 // with *failed set as yyparse's result would be, or 0, having read nothing
 // and changed nothing, for any other text (the grammar then parses it).
 int parsesimple(parsestate *state, int *failed);
+
+// parsesimple for parseexpr, whose dest (reset, holding no names) receives
+// the result: for a text of one unit name whose text is stable (the
+// commonest of all) it returns 2 with dest holding what multiplying the
+// name's record into it would leave (factor 1, the stable name in as many
+// slots as it stands) and poolpeak raised as taking the record would raise
+// it, but no record taken. Otherwise as parsesimple, dest untouched.
+int parsesimpleinto(parsestate *state, int *failed, unitproduct *dest);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "algebra/memo.h"
+#include "algebra/names.h"
 #include "algebra/reduce.h"
 #include "algebra/work.h"
 #include "database/functions.h"
@@ -140,6 +141,39 @@ TEST_F(SimpleParse, AgreesWithGrammarOnTheDatabase)
   // (so the comparison above is not empty), the rest the grammar.
   EXPECT_GT(simple, texts * 9 / 10) << simple << " of " << texts;
   EXPECT_LT(simple, texts);
+}
+
+// With the memo on the lexer takes names as stable texts, and a text of one
+// such name goes into the result without a parser record: the outcome must
+// still be the grammar's, in every mode and with the pool full but for the
+// record the grammar takes (or full), for every unit name and its plural,
+// exponent and blank-padded forms; and the shortcut must be what ran.
+TEST_F(SimpleParse, OneStableNameTakesNoRecord)
+{
+  memoactive = 1;
+  int shortcut = 0, names = 0;
+  for (int i = 0; i < unithashsize; i++)
+    for (unitentry *u = unittable[i]; u; u = u->next) {
+      std::string n = u->name;
+      for (const std::string &text : {n, n + "s", n + "3", " " + n + " "}) {
+        for (int held : {0, maxpoolrecords - 1, +maxpoolrecords})
+          compare(text, held);
+        parsestate state = {text.c_str(), 0, nullptr, status_parse};
+        unitproduct u2;
+        resetunit(&u2);
+        int failed = 1;
+        int took = parsesimpleinto(&state, &failed, &u2);
+        if (took == 1 && !failed)
+          freeunit(state.result);
+        releasenames(&u2);
+        shortcut += took == 2;
+      }
+      names++;
+    }
+  memoactive = 0;
+  dropmemos();
+  resetnames();  // the other tests parse with no stable texts
+  EXPECT_GT(shortcut, names * 3);
 }
 
 // The lexer and the simple parser skip the function searches for a name
