@@ -571,17 +571,30 @@ inline int roundfixed(double v, int places, uint64_t *digits)
 }
 }  // namespace
 
-int decimalformat(char *buf, size_t size, const char *format, double v,
-                  double *shown)
+plainformat readplainformat(const char *s)
 {
-  const char *s = format;
-  if (size >= 64 && s[0] == '%' && s[1] == '.' && s[2] >= '0' && s[2] <= '9') {
-    // The shape the digits and exponential settings build: "%.8g", "%.14e".
+  if (s[0] == '%' && s[1] == '.' && s[2] >= '0' && s[2] <= '9') {
     int i = 3, precision = s[2] - '0';
     if (s[3] >= '0' && s[3] <= '9')
       precision = precision * 10 + (s[i++] - '0');
     if ((s[i] == 'g' || s[i] == 'e') && s[i + 1] == '\0')
-      return writeplain(buf, precision, s[i], v, shown);
+      return {precision, s[i]};
+  }
+  return {0, 0};
+}
+
+int decimalplain(char *buf, plainformat spec, double v, double *shown)
+{
+  return writeplain(buf, spec.precision, spec.type, v, shown);
+}
+
+int decimalformat(char *buf, size_t size, const char *format, double v,
+                  double *shown)
+{
+  if (size >= 64) {
+    plainformat spec = readplainformat(format);  // "%.8g", "%.14e"
+    if (spec.type)
+      return writeplain(buf, spec.precision, spec.type, v, shown);
   }
   return writeother(buf, size, format, v, shown);
 }

@@ -23,3 +23,15 @@
 // past 10^22).
 int decimalformat(char *buf, size_t size, const char *format, double v,
                   double *shown);
+
+// The plain formats, "%.Ng" and "%.Ne" with N of one or two digits and no
+// flags or width: the shapes the digits and exponential settings build.
+// Read once, one serves every number of a run.
+struct plainformat {
+  int precision;  // N
+  char type;      // 'g' or 'e'; 0 when the format read is not plain
+};
+plainformat readplainformat(const char *format);
+// decimalformat(buf, 64, format, v, shown) for the format that gave spec
+// (spec.type not 0), into buf of at least 64 bytes.
+int decimalplain(char *buf, plainformat spec, double v, double *shown);

@@ -70,7 +70,7 @@ class answertext {
   {
     if (used + numberroom > sizeof text)
       flush();
-    int n = formatnumber(text + used, numberroom, value);
+    int n = formatnumberas(text + used, spec, value);
     if (n >= 0 && static_cast<size_t>(n) < numberroom) {
       used += static_cast<size_t>(n);
     } else {
@@ -100,6 +100,7 @@ class answertext {
   static constexpr size_t numberroom = 64;  // as writenumber's buffer
   char text[4 * numberroom];
   size_t used = 0;
+  plainformat spec = readnumformat();  // nothing shown changes the format
 };
 
 // Appends the names of one list, a run of equal names as one name with the

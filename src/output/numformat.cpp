@@ -281,6 +281,12 @@ int formatnumber(char *buf, unsigned long size, double value)
   return formatbylibrary(buf, size, value);
 }
 
+plainformat readnumformat()
+{
+  return numformat.format ? readplainformat(numformat.format)
+                          : plainformat{0, 0};
+}
+
 double round_to_displayed(double value, int *notinteger)
 {
   // Formatted once into a stack buffer, which holds every number of the

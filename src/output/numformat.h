@@ -3,6 +3,8 @@
 // and by issetting (the "set" command); read by all output code.
 #pragma once
 
+#include "output/decimalformat.h"
+
 struct numformatrecord {
   char *format;        // the format in use, "%.8g" by default; owned
   char *formatflags;   // flags after '%' ("+-# 0'"), possibly empty; owned
@@ -30,5 +32,23 @@ int parsenumformat();   // validate the user text in format: 0 or -1
 // whole text, or a negative value on an output error. Every printed number
 // goes through here.
 int formatnumber(char *buf, unsigned long size, double value);
+// The number format read once for the numbers of one answer: spec.type is
+// 0 unless the format is plain (output/decimalformat.h).
+plainformat readnumformat();
+// formatnumber(buf, 64, value) in the format that readnumformat read into
+// spec, for buf of at least 64 bytes, without reading it again. Inline: an
+// answer's numbers are written this way.
+inline int formatnumberas(char *buf, plainformat spec, double value)
+{
+  // A nonzero value in %.Ng or %.Ne shows a nonzero digit, so there is no
+  // negative zero to drop; zero and every number decimalplain declines take
+  // formatnumber's way.
+  if (spec.type && value != 0) {
+    int n = decimalplain(buf, spec, value, nullptr);
+    if (n >= 0)
+      return n;
+  }
+  return formatnumber(buf, 64, value);
+}
 double round_to_displayed(double value, int *notinteger);
 int shownequals(double expected, double value, int *notinteger);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "driver/state.h"
 #include "output/numformat.h"
@@ -203,6 +204,60 @@ TEST_F(NumFormat, RoundToDisplayedReadsBackThePrintedText)
           << f << " of " << std::hexfloat << v << ": " << text;
       EXPECT_EQ(notinteger, text[strspn(text, "0123456789")] != '\0')
           << f << ": " << text;
+    }
+  }
+}
+
+TEST_F(NumFormat, PlainFormatsAreReadAsDecimalformatReadsThem)
+{
+  struct row {
+    const char *format;
+    int precision;
+    char type;  // 0: not plain
+  } rows[] = {{"%.8g", 8, 'g'},   {"%.14e", 14, 'e'}, {"%.0g", 0, 'g'},
+              {"%.17g", 17, 'g'}, {"%.99e", 99, 'e'}, {"%.123g", 0, 0},
+              {"%.8G", 0, 0},     {"%.8E", 0, 0},     {"%8g", 0, 0},
+              {"%.g", 0, 0},      {"%+.8g", 0, 0},    {"%.8gm", 0, 0},
+              {"%.8f", 0, 0},     {"x%.8g", 0, 0}};
+  for (const row &r : rows) {
+    plainformat p = readplainformat(r.format);
+    EXPECT_EQ(p.type, r.type) << r.format;
+    if (r.type) {
+      EXPECT_EQ(p.precision, r.precision) << r.format;
+    }
+  }
+}
+
+TEST_F(NumFormat, FormatNumberAsWritesWhatFormatNumberWrites)
+{
+  // The answer's way of writing its numbers, with the format read once,
+  // against formatnumber, text and length, in plain formats and others,
+  // on values of every kind: zero of both signs, infinities, nan,
+  // subnormals, ties, and magnitudes inside and outside decimalformat's
+  // reach.
+  std::mt19937_64 random(5);
+  std::vector<double> values = {
+      0.0,    -0.0,    INFINITY, -INFINITY, NAN,      0.5,      -0.5, 0.125,
+      1e-320, -4e-310, 1e300,    -1e-300,   99999995, 9.999995, 2.5,  1};
+  for (int i = 0; i < 3000; i++) {
+    uint64_t r = random();
+    double v = i % 3 ? std::ldexp(static_cast<double>(r >> 11) * 0x1p-53,
+                                  static_cast<int>(r % 200) - 100)
+                     : std::bit_cast<double>(r);
+    values.push_back(r & 1 ? -v : v);
+  }
+  for (const char *f :
+       {"%.8g", "%.15g", "%.0g", "%.1g", "%.17g", "%.3e", "%.14e", "%.0e",
+        "%.2f", "%-9.2f", "%#.3g", "%+.8g", "%12.5e", "%.25g"}) {
+    std::string err;
+    ASSERT_EQ(parse(f, &err), 0) << f << err;
+    plainformat spec = readnumformat();
+    for (double v : values) {
+      char a[64], b[64];
+      int na = formatnumberas(a, spec, v);
+      int nb = formatnumber(b, sizeof b, v);
+      ASSERT_EQ(na, nb) << f << " " << std::hexfloat << v;
+      ASSERT_STREQ(a, b) << f << " " << std::hexfloat << v;
     }
   }
 }
