@@ -29,16 +29,10 @@ const char *getenvset(const char *name)
 // perror with no prefix writes it.
 void printerrnotext() { fprintf(stderr, "%s\n", fileerrortext(errno)); }
 
-// 1 when path opens as a readable file (opened and closed again). errno
-// tells why when it does not.
-int canopen(const char *path, const char *)
-{
-  int fd = openreadfd(path, 0);  // the open of openunlessdir, without a stream
-  if (fd < 0)
-    return 0;
-  closefd(fd);
-  return 1;
-}
+// 1 when path opens as a readable file (the open of openunlessdir; at
+// start-up its descriptor is kept for the read that follows). errno tells
+// why when it does not.
+int canopen(const char *path, const char *) { return probereadfile(path); }
 
 // dir followed directly by name (dir ends in a separator or is empty).
 char *joindirect(const char *dir, const char *name, const char *caller)

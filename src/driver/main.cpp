@@ -96,6 +96,7 @@ int main(int argc, char **argv)
 {
   int stdoutclosed = reopenclosedstreams();
   atexit(checkstdout);  // registered first, so it runs last
+  keepprobes(1);        // each data file found is read through the probe's open
   resetsettings();
   resetnumformat();
 
@@ -160,6 +161,7 @@ int main(int argc, char **argv)
     if (result == status_cannot_open || result == status_memory)
       exit(1);
   }
+  keepprobes(0);
 
   setprompts(&prompts);
 

@@ -1,10 +1,12 @@
 // Safe opening of the files the program reads and of the log, in a POSIX
-// form and a Windows form. Owns no state.
+// form and a Windows form. Owns the probed descriptors kept for the open
+// that follows (keptprobes, keeping; docs/state.md), nothing else.
 #include "platform/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -16,6 +18,8 @@
 #else
 #include <unistd.h>
 #endif
+
+#include "support/support.h"
 
 const char *fileerrortext(int error)
 {
@@ -76,7 +80,9 @@ int openname(const char *path, int flags, int mode)
 }
 }  // namespace
 
-int openreadfd(const char *path, int allowpipe, int *pipe)
+namespace {
+// openreadfd without the kept probes.
+int opennew(const char *path, int allowpipe, int *pipe)
 {
   (void)allowpipe;  // a named pipe is no file name on Windows
   if (pipe)
@@ -96,6 +102,7 @@ int openreadfd(const char *path, int allowpipe, int *pipe)
   }
   return fd;
 }
+}  // namespace
 
 FILE *openreadfile(const char *path, int allowpipe)
 {
@@ -192,7 +199,9 @@ FILE *streamof(int fd, const char *mode, bool blocking)
 
 }  // namespace
 
-int openreadfd(const char *path, int allowpipe, int *pipe)
+namespace {
+// openreadfd without the kept probes.
+int opennew(const char *path, int allowpipe, int *pipe)
 {
   int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0)
@@ -218,6 +227,7 @@ int openreadfd(const char *path, int allowpipe, int *pipe)
     *pipe = S_ISFIFO(st.st_mode);
   return fd;
 }
+}  // namespace
 
 FILE *openreadfile(const char *path, int allowpipe)
 {
@@ -275,3 +285,74 @@ FILE *openlogfile(const char *path)
 }
 
 #endif
+
+namespace {
+
+// Descriptors that probereadfile found readable while keepprobes is on,
+// each kept for the openreadfd of the same path that follows (start-up
+// looks for each data file, then reads it). A slot is free when its path
+// is null.
+struct keptprobe {
+  char *path;  // a copy of the path probed
+  int fd;      // open as openreadfd opened it; no byte read yet
+};
+keptprobe keptprobes[4];
+bool keeping = false;  // between keepprobes(1) and keepprobes(0)
+
+// The kept descriptor of path, no longer kept, or -1.
+int takeprobe(const char *path)
+{
+  for (keptprobe &k : keptprobes)
+    if (k.path && strcmp(k.path, path) == 0) {
+      free(k.path);
+      k.path = nullptr;
+      return k.fd;
+    }
+  return -1;
+}
+
+}  // namespace
+
+int openreadfd(const char *path, int allowpipe, int *pipe)
+{
+  int fd = takeprobe(path);
+  if (fd < 0)
+    return opennew(path, allowpipe, pipe);
+  if (pipe)
+    *pipe = 0;  // the probe took only a regular file
+  return fd;
+}
+
+int probereadfile(const char *path)
+{
+  int fd = opennew(path, 0, nullptr);
+  if (fd < 0)
+    return 0;
+  keptprobe *slot = nullptr;
+  bool kept = false;  // the same path probed before and not yet opened
+  for (keptprobe &k : keptprobes)
+    if (!k.path)
+      slot = slot ? slot : &k;
+    else if (strcmp(k.path, path) == 0)
+      kept = true;
+  if (keeping && slot && !kept) {
+    slot->path = dupstr(path, "(probereadfile)");
+    slot->fd = fd;
+  } else {
+    closefd(fd);
+  }
+  return 1;
+}
+
+void keepprobes(int on)
+{
+  keeping = on;
+  if (on)
+    return;
+  for (keptprobe &k : keptprobes)
+    if (k.path) {
+      closefd(k.fd);
+      free(k.path);
+      k.path = nullptr;
+    }
+}

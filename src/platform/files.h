@@ -2,8 +2,8 @@
 // forms every caller needs: close-on-exec (a child such as the pager
 // inherits none of them), no open that blocks on a FIFO or a device,
 // nothing read but a regular file (or a pipe where the caller allows one),
-// and a log path that cannot be a link planted by another user. Owns no
-// state; reads nothing process-wide.
+// and a log path that cannot be a link planted by another user. Owns the
+// descriptors that probereadfile keeps; reads nothing process-wide.
 #pragma once
 
 #include <cstddef>
@@ -30,8 +30,20 @@ FILE *openreadfile(const char *path, int allowpipe);
 // The same open, checks and errno values as openreadfile, giving the file
 // descriptor itself (-1 on failure), for a reader that takes the file in
 // large blocks and needs no stream buffer of its own. *pipe (when not
-// null) is set to 1 for a pipe, 0 for a regular file.
+// null) is set to 1 for a pipe, 0 for a regular file. A descriptor that
+// probereadfile kept for the same path text is taken instead of a new
+// open.
 int openreadfd(const char *path, int allowpipe, int *pipe = nullptr);
+// 1 when path opens as openreadfd(path, 0) opens it, else 0 with errno set
+// as openreadfd sets it. While keepprobes is on, the descriptor stays open
+// for the openreadfd of the same path that usually follows (start-up looks
+// for each data file, then reads it), which then needs no open of its own;
+// at most four are kept. Fatal "(probereadfile)" on allocation failure.
+int probereadfile(const char *path);
+// Turns the keeping of probed descriptors on (1) or off (0); off closes
+// every kept descriptor that no open has taken. Start-up keeps them from
+// its first search to the end of reading the data files.
+void keepprobes(int on);
 // Reads into buf until n bytes are read or the file ends, taking short
 // reads (a pipe's, or a file system's that gives less than asked) and
 // interrupted calls in its stride. The count read: less than n only at the

@@ -1,6 +1,7 @@
 // Tests of the platform layer's pure rules that both builds share: the
 // Windows command-line quoting of the help command's pager arguments and
-// the Windows UTF-8 decision; and, with glibc, that the math functions the
+// the Windows UTF-8 decision; the probed descriptors that start-up keeps
+// for the open that follows; and, with glibc, that the math functions the
 // program binds at their first call (platform/mathlib.cpp) are libm's.
 // (The services themselves are tested end to end, under Wine for the
 // Windows build: tests/windows.)
@@ -17,12 +18,17 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #if __has_include(<gnu/lib-names.h>)
 #include <dlfcn.h>
 #include <gnu/lib-names.h>
 #define GORVA_TEST_LIBM 1
 #endif
 
+#include "platform/files.h"
 #include "platform/locale.h"
 #include "platform/pager.h"
 
@@ -114,6 +120,113 @@ TEST(WindowsUtf8, OnlyWindowsTerminalWithBothCodePagesAt65001)
   EXPECT_EQ(windowsutf8("{id}", 437, 65001), 0);
   EXPECT_EQ(windowsutf8("{id}", 65001, 1252), 0);
   EXPECT_EQ(windowsutf8("{id}", 0, 0), 0);  // no console at all
+}
+
+// A folder of small files for the probes, removed with everything in it.
+class KeptProbes : public testing::Test {
+ protected:
+  std::string dir;
+  void SetUp() override
+  {
+    char templ[] = "/tmp/gorvaprobeXXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    dir = templ;
+  }
+  void TearDown() override
+  {
+    keepprobes(0);
+    std::string cmd = "rm -rf '" + dir + "'";
+    EXPECT_EQ(system(cmd.c_str()), 0);
+  }
+  std::string file(const char *name, const char *text)
+  {
+    std::string path = dir + "/" + name;
+    FILE *f = fopen(path.c_str(), "w");
+    if (!f) {
+      ADD_FAILURE() << "cannot write " << path;
+      return path;
+    }
+    fputs(text, f);
+    fclose(f);
+    return path;
+  }
+  // What openreadfd gives for path: its text, or "error N".
+  static std::string readall(const std::string &path)
+  {
+    int pipe = -1;
+    int fd = openreadfd(path.c_str(), 0, &pipe);
+    if (fd < 0)
+      return "error " + std::to_string(errno);
+    char buf[64];
+    int error = 0;
+    size_t n = readfd(fd, buf, sizeof buf, &error);
+    closefd(fd);
+    EXPECT_EQ(pipe, 0);
+    return std::string(buf, n);
+  }
+  // The lowest descriptor number free now: what a new open would get.
+  static int lowestfree()
+  {
+    int fd = open("/dev/null", O_RDONLY);
+    close(fd);
+    return fd;
+  }
+};
+
+// The open that follows a probe reads the file the probe opened, even when
+// its name has gone since; each probe is taken once, and a path probed
+// again is opened anew.
+TEST_F(KeptProbes, TheOpenAfterAProbeTakesItsDescriptor)
+{
+  std::string a = file("a", "text of a"), b = file("b", "text of b");
+  keepprobes(1);
+  ASSERT_EQ(probereadfile(a.c_str()), 1);
+  ASSERT_EQ(probereadfile(b.c_str()), 1);
+  ASSERT_EQ(unlink(a.c_str()), 0);
+  EXPECT_EQ(readall(b), "text of b");
+  EXPECT_EQ(readall(a), "text of a");
+  EXPECT_EQ(readall(a), "error " + std::to_string(ENOENT));
+  EXPECT_EQ(readall(b), "text of b");  // opened anew
+}
+
+// A probe fails as openreadfd fails, with its errno, and keeps nothing.
+TEST_F(KeptProbes, AFailedProbeSaysWhyAndKeepsNothing)
+{
+  std::string fifo = dir + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    int error;
+  } cases[] = {
+      {dir + "/missing", ENOENT}, {dir, EISDIR}, {fifo, file_notregular}};
+  keepprobes(1);
+  int before = lowestfree();
+  for (const auto &c : cases) {
+    errno = 0;
+    EXPECT_EQ(probereadfile(c.path.c_str()), 0) << c.path;
+    EXPECT_EQ(errno, c.error) << c.path;
+    EXPECT_EQ(lowestfree(), before) << c.path;
+  }
+}
+
+// At most four descriptors are kept, a path once; ending the keeping
+// closes those no open took, and a probe outside it keeps none.
+TEST_F(KeptProbes, EndingTheKeepingClosesWhatNoOpenTook)
+{
+  int before = lowestfree();
+  std::string a = file("a", "a");
+  EXPECT_EQ(probereadfile(a.c_str()), 1);
+  EXPECT_EQ(lowestfree(), before);
+  keepprobes(1);
+  EXPECT_EQ(probereadfile(a.c_str()), 1);
+  EXPECT_EQ(probereadfile(a.c_str()), 1);
+  EXPECT_EQ(lowestfree(), before + 1);
+  for (const char *name : {"b", "c", "d", "e", "f"})
+    EXPECT_EQ(probereadfile(file(name, name).c_str()), 1) << name;
+  EXPECT_EQ(lowestfree(), before + 4);
+  keepprobes(0);
+  EXPECT_EQ(lowestfree(), before);
+  EXPECT_EQ(readall(a), "a");
 }
 
 #ifdef GORVA_TEST_LIBM
