@@ -18,8 +18,10 @@
 // reader may scan a line 16 bytes at a time.
 enum : size_t { overread = 16 };
 
-// Whether linesource::takeplain takes the plain lines (1, for the run);
-// tests set 0 to compare the reader with every line taken by next().
+// Whether linesource::takeplain takes the plain lines, and the reader
+// takes definition lines apart by their blanks (1, for the run); tests set
+// 0 to compare the reader with every line taken by next() and cut up word
+// by word.
 extern int plainlinesactive;
 
 // The scans of a line source's bytes, 16 at a time, for the line source

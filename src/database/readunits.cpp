@@ -601,7 +601,7 @@ int definitionline(reader &r, char *text, char *end)
 // The bytes of s[0..16) that send a name to definitionline: those a unit
 // name may not hold ("~;+-*/|^)"), '[' and '(' (a table or a function),
 // and with them ',' and '.' (which share the range of '(' to '/'); bit i
-// for s[i]. s holds printable ASCII.
+// for s[i]. Bytes of 0x80 and up are never among them.
 unsigned specialinname(const char *s)
 {
   __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
@@ -620,14 +620,16 @@ unsigned specialinname(const char *s)
 }
 #endif
 
-// A plain line (linesource::takeplain: printable ASCII up to text[n], its
-// terminator, and readable overread bytes past it). Returns as
+// A line without control characters up to text[n], its terminator, and
+// with readable overread bytes past it: a plain line of
+// linesource::takeplain, or any other once the reader's pass has blanked
+// and cut it (bytes of 0x80 and up are then ordinary bytes). Returns as
 // definitionline(r, text, text + n) does. Nearly every such line is a unit
 // name of at most 16 bytes without '+', '-', brackets or the bytes the
 // name checks refuse, and a definition, in under 64 bytes: one look at the
 // line's blanks finds the name, the definition and its end, with no pass
 // byte by byte; every other line goes to definitionline.
-int plainline(reader &r, char *text, size_t n)
+[[gnu::always_inline]] inline int plainline(reader &r, char *text, size_t n)
 {
 #if defined(__SSE2__)
   if (r.skipping())
@@ -955,7 +957,14 @@ int readfile(const char *path, FILE *errfile, int *unitcount, int *prefixcount,
       replacechars(text);
       end = text + strlen(text);
     }
-    st = text[0] == '!' ? directive(r, text + 1) : definitionline(r, text, end);
+    // Blanked, cut and replaced, the line holds no control character: it
+    // may be taken apart by its blanks as a plain line is.
+    if (text[0] == '!')
+      st = directive(r, text + 1);
+    else if (plainlinesactive)
+      st = plainline(r, text, static_cast<size_t>(end - text));
+    else
+      st = definitionline(r, text, end);
     if (st == status_memory)
       break;
   }
