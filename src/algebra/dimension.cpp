@@ -1,8 +1,9 @@
-// The walk over the memo's steps that tells whether a parsed quantity
+// The walk over the steps of reduction that tells whether a parsed quantity
 // reduces to a given dimension, for the conformable listing. Owns the
 // records of one listing and the marks they set on stable names (cleared
-// when the records go). Changes the memo only as reduction would: a step
-// it lacks is taken (parsed and kept) the way reduction takes it.
+// when the records go). Keeps nothing in the memo: a step the memo lacks is
+// parsed as reduction would parse it, and what the listing needs of it is
+// kept in the name's record, which every later meeting of the name uses.
 //
 // Reducing a name replaces it by its step's names, again and again, until
 // only primitive names are left: the names it ends with are those of the
@@ -10,10 +11,11 @@
 // Only the factor depends on that order (which is why the memo keeps steps
 // and not reduced forms), and a listing reads no factor, only whether the
 // reduction succeeds. The walk vouches for success only where no order
-// can fail: every name of the tree has a kept step, the tree is small
-// enough that no list fills and no pass runs out of steps (maxnodes), and
-// the factors are so bounded that no product of them in any order leaves
-// the normal doubles (maxscale). Anything else it leaves to reduction.
+// can fail: every step of the tree is a success that gives the same value
+// at every meeting, the tree is small enough that no list fills and no
+// pass runs out of steps (maxnodes), and the factors are so bounded that
+// no product of them in any order leaves the normal doubles (maxscale).
+// Anything else it leaves to reduction.
 #include "algebra/dimension.h"
 
 #include <cerrno>
@@ -80,12 +82,13 @@ enum { maxterms = 255 };
 }  // namespace
 
 struct dimensions {
-  std::vector<dimrecord> records;  // one per stable name met
-  std::vector<dimterm> terms;      // the records' terms
-  std::vector<dimterm> have;       // the quantity compared with, sorted
-  std::vector<dimterm> scratch;    // a quantity's terms being summed
-  unsigned long epoch;             // memoepoch when the records were made
-  int mode;                        // the parse mode of the listing
+  std::vector<dimrecord> records;   // one per stable name met
+  std::vector<dimterm> terms;       // the records' terms
+  std::vector<dimterm> have;        // the quantity compared with, sorted
+  std::vector<dimterm> scratch;     // a quantity's terms being summed
+  std::vector<const char *> names;  // the values' names being walked
+  unsigned long epoch;              // memoepoch when the records were made
+  int mode;                         // the parse mode of the listing
 };
 
 namespace {
@@ -144,8 +147,51 @@ int fail(dimensions *d, int index)
   return -1;
 }
 
-// The record of the stable name, its tree walked (and its steps taken where
-// the memo lacks them) if it was not yet, counting the names it meets in
+// The value of name's step: its names pushed on d->names (numerator
+// first), as they stand in the memo's step when it has one, else as the
+// parse of the definition gives them, kept nowhere (the records keep what
+// the listing needs of them). 1 for a primitive name, 0 with *factor,
+// *poolneed, *numerator and *denominator set, -1 when the walk cannot use
+// the step (not a success, a name without a stable text). Out of line: the
+// value parsed into is large, and the walk recurses.
+__attribute__((noinline)) int takevalue(dimensions *d, const char *name,
+                                        double *factor, int *poolneed,
+                                        int *numerator, int *denominator)
+{
+  *numerator = *denominator = 0;
+  if (const memoentry *m = findmemostep(name, d->mode)) {
+    if (m->primitive)
+      return 1;
+    *factor = m->factor;
+    *poolneed = m->poolneed;
+    for (char *const *p = m->numerator; *p; p++, ++*numerator)
+      d->names.push_back(*p);
+    for (char *const *p = m->denominator; *p; p++, ++*denominator)
+      d->names.push_back(*p);
+    return 0;
+  }
+  unitproduct local;
+  int st = peekstep(name, &local, poolneed);
+  if (st != 1)
+    return st == 2 ? 1 : -1;
+  *factor = local.factor;
+  int ok = 1;
+  for (int *count : {numerator, denominator})
+    for (char *const *p = count == numerator ? local.numerator
+                                             : local.denominator;
+         *p; p++) {
+      if (*p == nullname)
+        continue;
+      ok &= isstablename(*p);
+      d->names.push_back(*p);
+      ++*count;
+    }
+  releasenames(&local);
+  return ok ? 0 : -1;
+}
+
+// The record of the stable name, its tree walked (the steps the memo
+// lacks parsed) if it was not yet, counting the names it meets in
 // the work budget as reduction counts them; or -1 when the walk cannot
 // vouch for it. depth is the number of names above it on the way down.
 int walkname(dimensions *d, const char *name, int depth)
@@ -169,10 +215,15 @@ int walkname(dimensions *d, const char *name, int depth)
       {name, static_cast<uint32_t>(d->terms.size()), 0, walking, 0, 0});
   info->walk = static_cast<unsigned>(index) + 1;
 
-  const memoentry *m = memostep(name, d->mode);
-  if (!m || memoepoch != d->epoch)
+  size_t start = d->names.size();
+  double factor = 1;
+  int poolneed = 0, nnum = 0, nden = 0;
+  int kind = takevalue(d, name, &factor, &poolneed, &nnum, &nden);
+  if (kind < 0 || memoepoch != d->epoch) {
+    d->names.resize(start);
     return fail(d, index);
-  if (m->primitive) {
+  }
+  if (kind == 1) {
     dimrecord &r = d->records[static_cast<size_t>(index)];
     if (!skip_dimensionless(name)) {
       d->terms.push_back({static_cast<uint32_t>(index), 1});
@@ -181,53 +232,55 @@ int walkname(dimensions *d, const char *name, int depth)
     r.nodes = 1;
     return index;
   }
-  int scale = factorscale(m->factor);
-  if (scale < 0 || m->poolneed > maxpoolrecords)
-    return fail(d, index);
+  int scale = factorscale(factor);
   int nodes = 1;
-  int poolneed = m->poolneed;
-  int single = -1;  // the one name of a value that holds no other
-  for (char *const *list : {m->numerator, m->denominator})
-    for (char *const *p = list; *p; p++) {
-      int k = walkname(d, *p, depth + 1);
-      // A memo dropped meanwhile took m with it: touch it no more.
-      if (memoepoch != d->epoch)
-        return -1;
-      if (k < 0)
-        return fail(d, index);
-      const dimrecord &c = d->records[static_cast<size_t>(k)];
-      nodes += c.nodes;
-      scale += c.scale * scalestep;
-      if (c.poolneed > poolneed)
-        poolneed = c.poolneed;
-      if (nodes > maxnodes || scale > maxscale)
-        return fail(d, index);
-      single = list == m->numerator && p == list && !p[1] && !*m->denominator
-                   ? k
-                   : -1;
+  int k = 0;  // the last name's record; -1 once the walk cannot vouch
+  size_t end = start + static_cast<size_t>(nnum + nden);
+  if (scale < 0 || poolneed > maxpoolrecords)
+    k = -1;
+  for (size_t i = start; i < end && k >= 0; i++) {
+    k = walkname(d, d->names[i], depth + 1);
+    if (k < 0 || memoepoch != d->epoch) {
+      k = -1;
+      break;
     }
+    const dimrecord &c = d->records[static_cast<size_t>(k)];
+    nodes += c.nodes;
+    scale += c.scale * scalestep;
+    if (c.poolneed > poolneed)
+      poolneed = c.poolneed;
+    if (nodes > maxnodes || scale > maxscale)
+      k = -1;
+  }
+  if (k < 0) {
+    d->names.resize(start);
+    return fail(d, index);
+  }
   dimrecord r = d->records[static_cast<size_t>(index)];
-  if (single >= 0) {
+  if (nnum == 1 && nden == 0) {
     // Defined as one other name (times a number): the same terms.
-    r.first = d->records[static_cast<size_t>(single)].first;
-    r.count = d->records[static_cast<size_t>(single)].count;
+    r.first = d->records[static_cast<size_t>(k)].first;
+    r.count = d->records[static_cast<size_t>(k)].count;
   } else {
-    size_t start = d->terms.size();
-    for (int sign : {1, -1})
-      for (char *const *p = sign > 0 ? m->numerator : m->denominator; *p; p++) {
-        const dimrecord &c =
-            d->records[static_cast<size_t>(stablerecord(*p)->walk) - 1];
-        for (uint32_t i = 0; i < c.count; i++) {
-          dimterm t = d->terms[c.first + i];
-          d->terms.push_back({t.primitive, sign * t.power});
-        }
+    size_t first = d->terms.size();
+    for (size_t i = start; i < end; i++) {
+      int sign = i < start + static_cast<size_t>(nnum) ? 1 : -1;
+      const dimrecord &c =
+          d->records[static_cast<size_t>(stablerecord(d->names[i])->walk) - 1];
+      for (uint32_t j = 0; j < c.count; j++) {
+        dimterm t = d->terms[c.first + j];
+        d->terms.push_back({t.primitive, sign * t.power});
       }
-    int count = mergeterms(d->terms, start);
-    if (count < 0)
+    }
+    int count = mergeterms(d->terms, first);
+    if (count < 0) {
+      d->names.resize(start);
       return fail(d, index);
-    r.first = static_cast<uint32_t>(start);
+    }
+    r.first = static_cast<uint32_t>(first);
     r.count = static_cast<uint8_t>(count);
   }
+  d->names.resize(start);
   r.nodes = static_cast<uint8_t>(nodes);
   r.scale = static_cast<uint8_t>((scale + scalestep - 1) / scalestep);
   r.poolneed = static_cast<uint8_t>(poolneed);
@@ -330,9 +383,9 @@ int walkconforms(dimensions *d, const unitproduct *u)
   if (!memousable() || parsemode() != d->mode ||
       memogeneration != tablegeneration)
     return -1;
-  // Records made from a dropped memo would spare the reduction parses it
-  // now takes again (and counts in its work): the rest of the listing is
-  // reduced. The memo drops only when it holds its most entries.
+  // The records count the work of a name met before as a memo hit, which
+  // a dropped memo no longer gives: the rest of the listing is reduced.
+  // The memo drops only when it holds its most entries.
   if (memoepoch != d->epoch)
     return -1;
   int scale = factorscale(u->factor);

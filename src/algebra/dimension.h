@@ -1,5 +1,5 @@
 // Whether a parsed quantity reduces to the dimension of another, worked out
-// from the memo's steps without carrying out the reduction: the conformable
+// from the steps of its reduction without carrying it out: the conformable
 // listing asks it of every name in the tables. Owns no process-wide state
 // beyond the marks it sets on stable names while one set of dimensions
 // lives (algebra/names.h); reads the memo, the tables and the work budget.
@@ -21,11 +21,11 @@ dimensions *newdimensions(const unitproduct *have);
 // (conformableunits), 0 when it would succeed and leave it not
 // conformable, -1 when the walk cannot tell (the caller then reduces u,
 // which gives the answer and any message as before). u is not changed.
-// What the walk leaves besides the answer is what the reduction would
-// leave that the listing can see: the memo holds the steps the reduction
-// would have kept (a walk that cannot tell may have kept some of them
-// first), errno and unknownname are clear after an answer, and nothing is
-// printed.
+// Besides the answer the walk leaves what the reduction would leave that
+// the listing can see (errno and unknownname clear after an answer, poolpeak
+// raised as its steps would raise it, nothing printed), but it keeps no
+// step in the memo: a later reduction of the same names parses their
+// definitions again, to the same values.
 int walkconforms(dimensions *d, const unitproduct *u);
 
 // Clears the marks and frees d; null is allowed.

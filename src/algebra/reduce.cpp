@@ -243,22 +243,21 @@ int reduceproduct(unitproduct *u, int list)
   return result;
 }
 
-const memoentry *memostep(const char *name, int mode)
+int peekstep(const char *name, unitproduct *local, int *poolneed)
 {
-  if (const memoentry *m = findmemostep(name, mode))
-    return m;
   const char *text = lookupunit(name, 1);
   if (!text)
-    return nullptr;
-  if (strchr(text, '!')) {
-    memoprimitive(name);
-    return findmemostep(name, mode);
+    return 0;
+  if (strchr(text, '!'))
+    return 2;
+  unsigned long reads = parsecontextreads;
+  if (parsecounted(local, text, poolneed) != status_ok)
+    return 0;
+  if (parsecontextreads != reads) {
+    releasenames(local);
+    return 0;
   }
-  unitproduct local;
-  if (parsestep(name, text, &local) != status_ok)
-    return nullptr;
-  releasenames(&local);
-  return findmemostep(name, mode);
+  return 1;
 }
 
 int parseunitdefinition(unitproduct *u, const unitentry *unit,

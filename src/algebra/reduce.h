@@ -39,15 +39,14 @@ int reducenames(unitproduct *u);
 // name that is not primitive is left. u must hold no names.
 int reducetoprimitive(unitproduct *u, const char *text);
 
-// The memo's step for name under mode (parsemode(), with memousable() true),
-// taken as reduceproduct takes a name the memo has no step for yet: looked
-// up, its definition parsed and the value kept. Null where reduction would
-// stop at the name (unknown, or its definition fails) and where the step
-// is not kept (a parse that read the previous result or skipped a byte,
-// a full store); the parse has then run and changed nothing but the memo
-// and the parser's counters. Cannot fail otherwise.
-struct memoentry;
-const memoentry *memostep(const char *name, int mode);
+// The step reduction takes on meeting name when the memo has none for it,
+// without keeping it: 1 with local (holding no names before) the value,
+// the parse of the definition lookupunit finds, and *poolneed the parser
+// records the parse held at most; 2 when name is primitive; 0, local
+// empty, where reduction would stop at the name (unknown, or its
+// definition fails) and where the value is not the same at every meeting
+// (the parse read the previous result or skipped a byte).
+int peekstep(const char *name, unitproduct *local, int *poolneed);
 
 // parseexpr of a unit's definition (no position), done as reduction does it
 // when it meets the unit's name: the value comes from the memo when the
