@@ -233,7 +233,10 @@ TEST_F(Display, AnswersStoredInTheStreamsBufferKeepItsOrderAndFlushing)
       w.numerator[0] = m;
       printf("x%d ", i);
       printconversion("have", &h, "want", &w);
-      expected += "x" + std::to_string(i) + " " + answer;
+      expected += 'x';
+      expected += std::to_string(i);
+      expected += ' ';
+      expected += answer;
       if (r.mode != _IOFBF && filetext(f) != expected)
         passedon = false;
     }
