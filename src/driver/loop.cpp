@@ -151,6 +151,8 @@ void wantstage(inputline *have, inputline *want)
     int shared = 0;
     if (!fun) {
       int column = prompts.wantwidth + want->leadblanks;
+      // A ';' with unit lists on makes a list, so refuseunitlist would
+      // pass every text that reaches processunitinput here.
       int failed =
           settings.unitlists && list
               ? verifyunitlist(input, column)
@@ -227,7 +229,8 @@ void runinteractive()
     aliasentry *alias = blank ? nullptr : findalias(input, hash);
     int shared;
     if (!fun && !alias &&
-        processunitinput(&haveunit, input, column, hash, &shared))
+        (refuseunitlist(input) ||
+         processunitinput(&haveunit, input, column, hash, &shared)))
       continue;
     logfrom(input, have.comment);
 

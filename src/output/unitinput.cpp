@@ -34,8 +34,19 @@ void printcaret(int column)
   puts("^");
 }
 
+int refuseunitlist(const char *text)
+{
+  if (settings.unitlists && strchr(text, ';')) {
+    printf("Unit list not allowed\n");
+    return 1;
+  }
+  return 0;
+}
+
 int processunitinput(unitproduct *u, char *text, int column)
 {
+  if (refuseunitlist(text))
+    return 1;
   int shared;
   return processunitinput(u, text, column, namehash(text), &shared);
 }
@@ -44,10 +55,6 @@ int processunitinput(unitproduct *u, char *text, int column, unsigned hash,
                      int *shared)
 {
   *shared = 0;
-  if (settings.unitlists && strchr(text, ';')) {
-    printf("Unit list not allowed\n");
-    return 1;
-  }
   // A text that has succeeded before, on these tables and settings, gives
   // the same quantity again (algebra/memo.h).
   if (const memoentry *m = findinputmemo(text, hash)) {

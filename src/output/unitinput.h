@@ -18,10 +18,14 @@ void printcaret(int column);
 // " when column < 0) and returns 1, u then holding no names; 0 on success.
 // A ';' is refused while unit lists are on. text is restored as it was.
 int processunitinput(unitproduct *u, char *text, int column);
-// The same, given hash = namehash(text) (database/nameindex.h): the
-// interactive loop hashes a line once for all the tables it asks. On
-// success *shared is 1 when u's names are all shared ones (the quantity
-// came from the memo of inputs), which the caller may drop without
-// releasenames, else 0.
+// 1, after its message, when unit lists are on and text holds a ';': a
+// unit list is not a quantity. processunitinput asks this first.
+int refuseunitlist(const char *text);
+// processunitinput for a text that refuseunitlist has passed (the loop
+// knows of a want line's ';' already), given hash = namehash(text)
+// (database/nameindex.h): the loop hashes a line once for all the tables
+// it asks. On success *shared is 1 when u's names are all shared ones
+// (the quantity came from the memo of inputs), which the caller may drop
+// without releasenames, else 0.
 int processunitinput(unitproduct *u, char *text, int column, unsigned hash,
                      int *shared);
