@@ -133,13 +133,11 @@ void linkmemo(stableinfo *l, int mode, const memoentry *e)
   l->entry[mode] = e;
 }
 
-// The record of the stable text of name (name itself, or the stable copy
-// of an owned name's text), or null when the store lacks the text.
-stableinfo *textrecord(const char *name)
+// The record of the stable copy of an owned name's text (hash is its
+// namehash), or null when the store lacks the text.
+stableinfo *textrecord(const char *name, unsigned hash)
 {
-  if (stableinfo *l = stablerecord(name))
-    return l;
-  char *s = findstablename(name, strlen(name));
+  char *s = findstabletext(name, hash);
   return s ? stablerecord(s) : nullptr;
 }
 
@@ -181,10 +179,14 @@ int makeroom(const char *name)
   if (stablestoresize() >= maxstorebytes)
     return 0;
   int mode = parsemode();
-  const stableinfo *l = textrecord(name);
-  if (l && l->epoch == memoepoch && l->entry[mode])
+  if (const stableinfo *l = stablerecord(name))
+    return !(l->epoch == memoepoch && l->entry[mode]) &&
+           memoindex[mode].find(name) == nullptr;
+  unsigned hash = namehash(name);
+  if (memoindex[mode].find(name, hash))
     return 0;
-  return memoindex[mode].find(name) == nullptr;
+  const stableinfo *l = textrecord(name, hash);
+  return !(l && l->epoch == memoepoch && l->entry[mode]);
 }
 
 int countnames(char *const *list)
@@ -294,13 +296,22 @@ const memoentry *findmemo(const char *name, int mode)
     memogeneration = tablegeneration;
     return nullptr;
   }
-  stableinfo *l = textrecord(name);
-  if (l && l->epoch == memoepoch && l->entry[mode])
-    return l->entry[mode];
-  memoentry *e = memoindex[mode].find(name);
-  if (e && l)
-    linkmemo(l, mode, e);  // kept under an owned copy of the same text
-  return e;
+  if (stableinfo *l = stablerecord(name)) {
+    if (l->epoch == memoepoch && l->entry[mode])
+      return l->entry[mode];
+    memoentry *e = memoindex[mode].find(name);
+    if (e)
+      linkmemo(l, mode, e);  // kept under an owned copy of the same text
+    return e;
+  }
+  // An owned name: its step is kept in the index, or linked from the
+  // stable copy of its text. The index answers first: past maxkeybytes
+  // most owned names are kept there, and their texts have no stable copy.
+  unsigned hash = namehash(name);
+  if (memoentry *e = memoindex[mode].find(name, hash))
+    return e;
+  const stableinfo *l = textrecord(name, hash);
+  return l && l->epoch == memoepoch ? l->entry[mode] : nullptr;
 }
 
 char *keyname(const char *s, size_t n)

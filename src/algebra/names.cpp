@@ -91,6 +91,12 @@ char *findstablename(const char *s, size_t n)
   return lookup(s, n, hashof(s, n));
 }
 
+char *findstabletext(const char *s, unsigned hash)
+{
+  storedname *r = storeindex.find(s, hash);
+  return r ? r->name : nullptr;
+}
+
 char *stablename(const char *s, size_t n)
 {
   unsigned h = hashof(s, n);

@@ -20,6 +20,8 @@ size_t stablestoresize();
 
 // The stable copy of the name of n bytes at s if there is one, else null.
 char *findstablename(const char *s, size_t n);
+// The same for a terminated text whose namehash is known.
+char *findstabletext(const char *s, unsigned hash);
 
 // The blocks the stable texts are carved from, oldest first; written only
 // by stablename and resetnames. Inline readers below test every name a

@@ -206,18 +206,13 @@ int namepower(const char *run, size_t n, size_t *namelength)
   return run[n - 1] - '0';
 }
 
-unitproduct *newnamerecord(const char *run, size_t namelength, int count,
-                           char *name)
+namespace {
+
+// Fills u, a fresh record, as newnamerecord describes, with stable the
+// name's stable text or null.
+unitproduct *fillnamerecord(unitproduct *u, const char *run, size_t namelength,
+                            int count, char *name, char *stable)
 {
-  unitproduct *u = getnewunit();
-  if (!u) {
-    free(name);
-    return nullptr;
-  }
-  // A name is taken as its stable text where the memo has one or makes one
-  // (algebra/memo.h), shared instead of copied; any other gets a copy of
-  // its own.
-  char *stable = keyname(run, namelength);
   if (stable) {
     free(name);
     name = stable;
@@ -231,6 +226,31 @@ unitproduct *newnamerecord(const char *run, size_t namelength, int count,
     u->numerator[i] = stable ? stable : dupnstr(run, namelength, "(yylex)");
   u->numerator[count] = nullptr;
   return u;
+}
+
+}  // namespace
+
+unitproduct *newnamerecord(const char *run, size_t namelength, int count,
+                           char *name)
+{
+  unitproduct *u = getnewunit();
+  if (!u) {
+    free(name);
+    return nullptr;
+  }
+  // A name is taken as its stable text where the memo has one or makes one
+  // (algebra/memo.h), shared instead of copied; any other gets a copy of
+  // its own.
+  return fillnamerecord(u, run, namelength, count, name,
+                        keyname(run, namelength));
+}
+
+unitproduct *newnamerecordas(const char *run, size_t namelength, int count,
+                             char *stable)
+{
+  unitproduct *u = getnewunit();
+  return u ? fillnamerecord(u, run, namelength, count, nullptr, stable)
+           : nullptr;
 }
 
 int yylex(YYSTYPE *value, parsestate *state)

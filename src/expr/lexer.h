@@ -90,6 +90,10 @@ int namepower(const char *run, size_t n, size_t *namelength);
 // Null, name freed, when the pool is full.
 unitproduct *newnamerecord(const char *run, size_t namelength, int count,
                            char *name);
+// The same for a caller that has asked keyname already: stable is what it
+// gave (null: copies). Null when the pool is full.
+unitproduct *newnamerecordas(const char *run, size_t namelength, int count,
+                             char *stable);
 
 // One per parseexpr call, so a parse may start another from inside an action.
 struct parsestate {

@@ -346,9 +346,11 @@ int parsesimpleinto(parsestate *state, int *failed, unitproduct *dest)
         return 2;
       }
     }
-    state->result = newnamerecord(state->text + tokens[0].start,
-                                  static_cast<size_t>(tokens[0].namelength),
-                                  tokens[0].count, nullptr);
+    const char *run = state->text + tokens[0].start;
+    size_t n = static_cast<size_t>(tokens[0].namelength);
+    // keyname asked already gave no stable text: not asked again.
+    state->result = dest ? newnamerecordas(run, n, tokens[0].count, nullptr)
+                         : newnamerecord(run, n, tokens[0].count, nullptr);
     state->position = -1;
     *failed = 0;
     return 1;
