@@ -79,7 +79,9 @@ namespace {
 // one bit per key of the names' hashes (8 KiB) tells nearly every absent
 // name at once, and a name that passes it is looked for in its bucket;
 // the index is built once those bucket walks have taken as many steps as
-// there are units (building it costs about that many), or when a unit
+// there are units (building it costs about that many) and indexpagesteps
+// more (its fresh pages cost about that many: a small database's walks,
+// a step or two each, never pay for them), or when a unit
 // beyond filteredunits is created (the filter would then let too many
 // names through to chains that grow with the database). Every other run
 // (the interactive loop and a batch, check mode, a conformable listing)
@@ -90,6 +92,8 @@ bool unitindexed;  // unitindex holds every unit; the filter is idle
 size_t unitcount;  // entries of unittable
 size_t walked;     // bucket steps taken by findunit since the reset
 enum : size_t { filteredunits = 4096 };
+// Bucket steps that cost about as much as the index's fresh pages.
+enum : size_t { indexpagesteps = 4096 };
 uint64_t unitfilter[16 * filteredunits / 64];  // bit per key, see filterkey
 
 unsigned filterkey(unsigned hash) { return (hash * 2654435769u) >> 16; }
@@ -262,7 +266,7 @@ unitentry *findunit(const char *name)
   if (!infilter(hash))
     return nullptr;
   unitentry *u = findinbucket(name, hash % unithashsize);
-  if (walked > unitcount)
+  if (walked > unitcount + indexpagesteps)
     buildunitindex();
   return u;
 }
