@@ -263,7 +263,8 @@ TEST_F(BundledDimension, WalkAgreesWithReductionOnNamesAndRandomTexts)
       t = "k" + t;
       break;
     case 2:
-      t += "^" + std::to_string(rng() % 5);
+      t += '^';
+      t += std::to_string(rng() % 5);
       break;
     case 3:
       t += " / " + pick();
