@@ -60,7 +60,8 @@ struct dimterm {
 // the tables and the memo's steps. 16 bytes: a listing makes one for each
 // name the database's definitions hold.
 struct dimrecord {
-  const char *name;  // the stable name, whose mark points here
+  const char *name;  // the stable name, whose mark points here; null for
+                     // an owned name walked once
   uint32_t first;    // its terms: terms[first, first + count), sorted by
                      // primitive, no power 0 (the dimensionless left out)
   uint8_t count;
@@ -87,6 +88,8 @@ struct dimensions {
   std::vector<dimterm> have;        // the quantity compared with, sorted
   std::vector<dimterm> scratch;     // a quantity's terms being summed
   std::vector<const char *> names;  // the values' names being walked
+  std::vector<int> walked;          // a quantity's records, index + 1, negated
+                                    // for the denominator
   unsigned long epoch;              // memoepoch when the records were made
   int mode;                         // the parse mode of the listing
 };
@@ -96,7 +99,8 @@ namespace {
 void clearrecords(dimensions *d)
 {
   for (const dimrecord &r : d->records)
-    stablerecord(r.name)->walk = 0;
+    if (r.name)
+      stablerecord(r.name)->walk = 0;
   d->records.clear();
   d->terms.clear();
 }
@@ -197,9 +201,19 @@ __attribute__((noinline)) int takevalue(dimensions *d, const char *name,
 int walkname(dimensions *d, const char *name, int depth)
 {
   stableinfo *info = stablerecord(name);
-  if (!info)
-    return -1;
-  if (info->walk) {
+  if (!info) {
+    // An owned name of the quantity itself (a unit the listing starts from,
+    // whose text no definition has named yet): walked under the stable
+    // copy of its text if there is one, else once without a mark. Below
+    // the quantity every name must be stable: a primitive is known by its
+    // record, so one text must have one record.
+    if (depth != 1)
+      return -1;
+    if (char *s = findstablename(name, strlen(name)))
+      return walkname(d, s, depth);
+    info = nullptr;
+  }
+  if (info && info->walk) {
     int index = static_cast<int>(info->walk) - 1;
     const dimrecord &r = d->records[static_cast<size_t>(index)];
     if (r.nodes == walking || r.nodes == failed)
@@ -211,9 +225,11 @@ int walkname(dimensions *d, const char *name, int depth)
   if (depth > maxnodes || !countwork())
     return -1;
   int index = static_cast<int>(d->records.size());
-  d->records.push_back(
-      {name, static_cast<uint32_t>(d->terms.size()), 0, walking, 0, 0});
-  info->walk = static_cast<unsigned>(index) + 1;
+  d->records.push_back({info ? name : nullptr,
+                        static_cast<uint32_t>(d->terms.size()), 0, walking, 0,
+                        0});
+  if (info)
+    info->walk = static_cast<unsigned>(index) + 1;
 
   size_t start = d->names.size();
   double factor = 1;
@@ -222,6 +238,10 @@ int walkname(dimensions *d, const char *name, int depth)
   if (kind < 0 || memoepoch != d->epoch) {
     d->names.resize(start);
     return fail(d, index);
+  }
+  if (kind == 1 && !info) {
+    d->names.resize(start);
+    return fail(d, index);  // a primitive must be known by one record
   }
   if (kind == 1) {
     dimrecord &r = d->records[static_cast<size_t>(index)];
@@ -297,6 +317,7 @@ int walkproduct(dimensions *d, const unitproduct *u, int *nodes, int *scale,
                 int *poolneed, const dimterm **terms, int *count)
 {
   int named = 0, only = -1;
+  d->walked.clear();
   for (int sign : {1, -1})
     for (char *const *p = sign > 0 ? u->numerator : u->denominator; *p; p++) {
       if (*p == nullname)
@@ -304,6 +325,7 @@ int walkproduct(dimensions *d, const unitproduct *u, int *nodes, int *scale,
       int k = walkname(d, *p, 1);
       if (k < 0 || memoepoch != d->epoch)
         return -1;
+      d->walked.push_back(sign * (k + 1));
       const dimrecord &c = d->records[static_cast<size_t>(k)];
       *nodes += c.nodes;
       *scale += c.scale * scalestep;
@@ -319,19 +341,15 @@ int walkproduct(dimensions *d, const unitproduct *u, int *nodes, int *scale,
     *count = c.count;
     return 0;
   }
-  // Every name is walked and known now: its mark finds its record.
   d->scratch.clear();
-  for (int sign : {1, -1})
-    for (char *const *p = sign > 0 ? u->numerator : u->denominator; *p; p++) {
-      if (*p == nullname)
-        continue;
-      const dimrecord &c =
-          d->records[static_cast<size_t>(stablerecord(*p)->walk) - 1];
-      for (uint32_t i = 0; i < c.count; i++) {
-        dimterm t = d->terms[c.first + i];
-        d->scratch.push_back({t.primitive, sign * t.power});
-      }
+  for (int w : d->walked) {
+    int sign = w > 0 ? 1 : -1;
+    const dimrecord &c = d->records[static_cast<size_t>(w * sign - 1)];
+    for (uint32_t i = 0; i < c.count; i++) {
+      dimterm t = d->terms[c.first + i];
+      d->scratch.push_back({t.primitive, sign * t.power});
     }
+  }
   *count = mergeterms(d->scratch, 0);
   *terms = d->scratch.data();
   return *count < 0 ? -1 : 0;

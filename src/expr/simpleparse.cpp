@@ -75,7 +75,7 @@ bool mayfollow(int prev, tokenkind k)
 // name only: 1 with its length and count set, 0 for a keyword, a built-in,
 // a logarithm, the bound parameter, a nonlinear function, or a run that is
 // no name; "per" gives kind_slash.
-int scanname(const char *s, size_t n, token *t)
+[[gnu::always_inline]] inline int scanname(const char *s, size_t n, token *t)
 {
   if (n >= shortname || runis(s, n, "sqrt") || runis(s, n, "cuberoot"))
     return 0;
@@ -107,7 +107,9 @@ int scanname(const char *s, size_t n, token *t)
 // Returns the count, or 0 when the text is not a simple expression. Reads
 // the function table, the parameter binding and nothing else; changes
 // nothing (errno included: only the exact decimal conversion is tried).
-int scan(const char *text, token *tokens, int *records)
+// Inline in both callers: parsesimple's is on the path of every parse.
+[[gnu::always_inline]] inline int scan(const char *text, token *tokens,
+                                       int *records)
 {
   int position = 0;
   int prev = kind_end;
@@ -309,6 +311,15 @@ unitproduct *expression(descent *d, int least)
 }
 
 }  // namespace
+
+int isonename(const char *text)
+{
+  token tokens[maxtokens];
+  int records;
+  return scan(text, tokens, &records) == 2 && tokens[0].kind == kind_unit &&
+         tokens[0].start == 0 && tokens[0].count == 1 &&
+         text[tokens[0].namelength] == '\0';
+}
 
 int parsesimple(parsestate *state, int *failed)
 {

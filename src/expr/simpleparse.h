@@ -27,3 +27,9 @@ int parsesimple(parsestate *state, int *failed);
 // slots as it stands) and poolpeak raised as taking the record would raise
 // it, but no record taken. Otherwise as parsesimple, dest untouched.
 int parsesimpleinto(parsestate *state, int *failed, unitproduct *dest);
+
+// 1 when text is one unit name alone, no blank, standing once (no exponent
+// digit), as the parser reads it: parseexpr would give that name's stable
+// text or a copy of it, factor 1. Reads what the scan of parsesimple reads;
+// changes nothing.
+int isonename(const char *text);

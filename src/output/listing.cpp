@@ -14,6 +14,7 @@
 #include "algebra/reduce.h"
 #include "database/tables.h"
 #include "expr/parse.h"
+#include "expr/simpleparse.h"
 #include "platform/pager.h"
 #include "support/state.h"
 #include "support/support.h"
@@ -59,10 +60,24 @@ void storeentry(listing *l, const char *name, const char *description)
     l->widest = width;
 }
 
-// Whether text evaluates to a quantity conformable with the listing's
-// quantity. Faulty texts do not conform; nothing is printed.
-int conformswith(const listing *l, const char *text)
+// Whether text, the text to evaluate of the entry name (for a unit, its name
+// itself), evaluates to a quantity conformable with the listing's quantity.
+// Faulty texts do not conform; nothing is printed.
+int conformswith(const listing *l, const char *name, const char *text)
 {
+  if (l->walk && text == name && isonename(text)) {
+    // A unit's own name, which parses to itself: walked from the table's
+    // text, without the parse's record and stable copy (no step keeps the
+    // name, and most units are named by no definition).
+    unitproduct self;
+    self.numerator[0] = const_cast<char *>(text);
+    self.numerator[1] = nullptr;
+    self.denominator[0] = nullptr;
+    self.factor = 1;
+    int r = walkconforms(l->walk, &self);
+    if (r >= 0)
+      return r;
+  }
   localunit u;
   if (parseexpr(u.get(), text, nullptr, nullptr) != 0)
     return 0;
@@ -82,7 +97,8 @@ void addtolist(listing *l, const char *name, const char *evaltext,
 {
   if (!evaltext)
     return;
-  if (l->have ? conformswith(l, evaltext) : strstr(name, l->search) != nullptr)
+  if (l->have ? conformswith(l, name, evaltext)
+              : strstr(name, l->search) != nullptr)
     storeentry(l, name, description);
 }
 

@@ -18,6 +18,7 @@
 #include "algebra/reduce.h"
 #include "database/tables.h"
 #include "expr/parse.h"
+#include "expr/simpleparse.h"
 #include "output/listing.h"
 #include "support/support.h"
 #include "testsupport.h"
@@ -70,11 +71,25 @@ int comparewalk(const std::vector<const char *> &haves,
       ADD_FAILURE() << "no walk for " << h;
     else
       for (const std::string &t : texts) {
+        // The listing walks a unit's own name from the table's text, which
+        // is no stable text: so here from a copy, before the parse makes
+        // the text stable.
+        int own = -1;
+        std::string copy = t;
+        if (isonename(copy.c_str())) {
+          unitproduct self;
+          resetunit(&self);
+          self.numerator[0] = copy.data();
+          self.numerator[1] = nullptr;
+          own = walkconforms(d, &self);
+        }
         verdict v = decide(d, have.get(), t.c_str());
         if (v.walk >= 0) {
           answered++;
           EXPECT_EQ(v.walk, v.reduction) << t;
         }
+        if (own >= 0)
+          EXPECT_EQ(own, v.reduction) << "own " << t;
       }
     freedimensions(d);
   }
