@@ -88,8 +88,9 @@ int comparewalk(const std::vector<const char *> &haves,
           answered++;
           EXPECT_EQ(v.walk, v.reduction) << t;
         }
-        if (own >= 0)
+        if (own >= 0) {
           EXPECT_EQ(own, v.reduction) << "own " << t;
+        }
       }
     freedimensions(d);
   }
