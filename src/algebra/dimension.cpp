@@ -29,6 +29,7 @@
 #include "algebra/names.h"
 #include "algebra/reduce.h"
 #include "algebra/work.h"
+#include "database/nameindex.h"
 #include "expr/parse.h"
 
 namespace {
@@ -209,7 +210,7 @@ int walkname(dimensions *d, const char *name, int depth)
     // record, so one text must have one record.
     if (depth != 1)
       return -1;
-    if (char *s = findstablename(name, strlen(name)))
+    if (char *s = findstabletext(name, namehash(name)))
       return walkname(d, s, depth);
     info = nullptr;
   }
