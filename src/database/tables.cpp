@@ -176,25 +176,41 @@ char *entryend;
 
 }  // namespace
 
-void *allocentry(size_t size)
+namespace {
+// Starts a new chunk with room for at least size bytes (a multiple of the
+// entry alignment). Out of line: see newplainunit.
+[[gnu::noinline]] void newchunk(size_t size)
 {
   const size_t align = alignof(unitentry);
-  size = (size + align - 1) & ~(align - 1);
 #if defined(__SANITIZE_ADDRESS__)
   const size_t chunksize = 0;
 #else
   const size_t chunksize = 64 * 1024;
 #endif
-  if (static_cast<size_t>(entryend - entrynext) < size) {
-    const size_t header = (sizeof(entrychunk) + align - 1) & ~(align - 1);
-    size_t bytes = size > chunksize ? size : chunksize;
-    entrychunk *c =
-        static_cast<entrychunk *>(allocmem(header + bytes, "(newunit)"));
-    c->next = entrychunks;
-    entrychunks = c;
-    entrynext = reinterpret_cast<char *>(c) + header;
-    entryend = entrynext + bytes;
-  }
+  const size_t header = (sizeof(entrychunk) + align - 1) & ~(align - 1);
+  size_t bytes = size > chunksize ? size : chunksize;
+  entrychunk *c =
+      static_cast<entrychunk *>(allocmem(header + bytes, "(newunit)"));
+  c->next = entrychunks;
+  entrychunks = c;
+  entrynext = reinterpret_cast<char *>(c) + header;
+  entryend = entrynext + bytes;
+}
+
+// Makes the newest chunk hold at least size more bytes (size a multiple of
+// the entry alignment).
+void makeroom(size_t size)
+{
+  if (static_cast<size_t>(entryend - entrynext) < size)
+    newchunk(size);
+}
+}  // namespace
+
+void *allocentry(size_t size)
+{
+  const size_t align = alignof(unitentry);
+  size = (size + align - 1) & ~(align - 1);
+  makeroom(size);
   void *block = entrynext;
   entrynext += size;
   return block;
@@ -535,12 +551,84 @@ int newunit(const char *name, size_t len, const char *definition, size_t dlen,
                  file, errfile, redefine, underscore);
 }
 
-int newplainunit(const char *name, size_t len, const char *definition,
-                 size_t dlen, int *count, int line, char *file, FILE *errfile)
+namespace {
+// The first and last bytes of a name that send newplainunit the whole way
+// (addunit): bit 1, a first byte '_' or of a number; bit 2, a last byte
+// '_' or a digit other than 0 and 1 (a trailing number, which is refused
+// unless an underscore comes before it).
+struct edgetable {
+  unsigned char flags[256] = {};
+  constexpr edgetable()
+  {
+    for (const char *p = "_.,0123456789"; *p; p++)
+      flags[static_cast<unsigned char>(*p)] |= 1;
+    for (const char *p = "_23456789"; *p; p++)
+      flags[static_cast<unsigned char>(*p)] |= 2;
+  }
+};
+constexpr edgetable nameedges;
+
+// Copies 16 bytes, whatever their length: see newplainunit.
+void copysixteen(char *to, const char *from) { memcpy(to, from, 16); }
+
+// newplainunit the whole way. Out of line, so that the short way needs
+// none of the registers it saves.
+[[gnu::noinline]] int addplainunit(const char *name, size_t len,
+                                   const char *definition, size_t dlen,
+                                   int *count, int line, char *file,
+                                   FILE *errfile)
 {
   namescan scan{len, nullptr, hashname(name, len)};
   return addunit(name, len, definition, dlen, scan, count, line, file, errfile,
                  0, 0);
+}
+}  // namespace
+
+int newplainunit(const char *name, size_t len, const char *definition,
+                 size_t dlen, int *count, int line, char *file, FILE *errfile)
+{
+  // Nearly every unit of a one-shot's start-up is a new name that passes
+  // every check. It takes the short way below, with addunit's result: no
+  // message, a new entry at its bucket's head, its bit in the filter. Any
+  // other goes the whole way, which does every check again. The copies
+  // move 16 bytes at a time (the caller lets 16 bytes past each
+  // terminator be read), so an entry is made with 16 bytes of room past
+  // it, which the next entry overwrites.
+  unsigned hash = hashname(name, len);
+  size_t size = (offsetof(unitentry, name) + len + 1 + dlen + 1 +
+                 alignof(unitentry) - 1) &
+                ~(alignof(unitentry) - 1);
+  unsigned edges =
+      (nameedges.flags[static_cast<unsigned char>(name[0])] & 1) |
+      (nameedges.flags[static_cast<unsigned char>(name[len - 1])] & 2);
+  unsigned key = filterkey(hash);
+  uint64_t bit = uint64_t{1} << (key % 64);
+  uint64_t &word = unitfilter[key / 64];
+  if (unitindexed || !fewlookups() || unitcount >= filteredunits || edges ||
+      (word & bit) || maybereserved(hash) || len > 16)
+    return addplainunit(name, len, definition, dlen, count, line, file,
+                        errfile);
+  word |= bit;
+  tablegeneration++;
+  makeroom(size + 16);
+  unitentry *u = reinterpret_cast<unitentry *>(entrynext);
+  entrynext += size;
+  copysixteen(u->name, name);
+  u->name[len] = '\0';
+  char *d = u->name + len + 1;
+  for (size_t i = 0; i < dlen; i += 16)
+    copysixteen(d + i, definition + i);
+  d[dlen] = '\0';
+  u->definition = d;
+  unsigned h = hash % unithashsize;
+  u->next = unittable[h];
+  unittable[h] = u;
+  unitcount++;
+  if (count)
+    (*count)++;
+  u->line = line;
+  u->file = file;
+  return status_ok;
 }
 
 int newprefix(char *name, const char *definition, int *count, int line,
