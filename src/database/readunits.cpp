@@ -629,10 +629,13 @@ unsigned specialinname(const char *s)
 // name checks refuse, and a definition, in under 64 bytes: one look at the
 // line's blanks finds the name, the definition and its end, with no pass
 // byte by byte; every other line goes to definitionline.
-[[gnu::always_inline]] inline int plainline(reader &r, char *text, size_t n)
+// skipping is r.skipping(), which only a directive changes: the caller
+// asks it once for a run of plain lines.
+[[gnu::always_inline]] inline int plainline(reader &r, char *text, size_t n,
+                                            bool skipping)
 {
 #if defined(__SSE2__)
-  if (r.skipping())
+  if (skipping)
     return status_ok;
   if (n < 64) {
     const __m128i space = _mm_set1_epi8(' ');
@@ -912,8 +915,9 @@ int readfile(const char *path, FILE *errfile, int *unitcount, int *prefixcount,
   size_t len;
   for (;;) {
     // Nothing to blank, no comment left, all ASCII: straight to the line.
+    bool skipping = r.skipping();
     if (!lines.takeplain(&r.line, [&](char *text, size_t n) {
-          st = plainline(r, text, n);
+          st = plainline(r, text, n, skipping);
           return st != status_memory;
         }))
       break;
@@ -962,7 +966,7 @@ int readfile(const char *path, FILE *errfile, int *unitcount, int *prefixcount,
     if (text[0] == '!')
       st = directive(r, text + 1);
     else if (plainlinesactive)
-      st = plainline(r, text, static_cast<size_t>(end - text));
+      st = plainline(r, text, static_cast<size_t>(end - text), r.skipping());
     else
       st = definitionline(r, text, end);
     if (st == status_memory)
