@@ -12,6 +12,10 @@
 #include <cstring>
 #include <initializer_list>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "database/nameindex.h"
 #include "support/state.h"
 #include "support/status.h"
@@ -134,6 +138,71 @@ unsigned hashname(const char *name, size_t length)
     hash = namehashstep(hash, name[i]);
   return hash;
 }
+
+#if defined(__SSE2__)
+// hashname of a name of at most 16 bytes, the 16 bytes from name readable,
+// without a loop. Bytes past the name are taken as zero, so the sum of
+// v[i] * 31^(15 - i) over all 16 is the name's hash times 31^(16 - length),
+// and 31, being odd, has an inverse modulo 2^32 to take that factor out.
+// Each power of 31 is split into two 16-bit halves for pmaddwd, which
+// multiplies the sign-extended bytes exactly.
+struct hashpowers {
+  short low[16] = {};   // 31^(15 - i) modulo 2^32, low half as a signed short
+  short high[16] = {};  // the rest, divided by 2^16
+  unsigned inverse[17] = {};  // 31^-k modulo 2^32
+  constexpr hashpowers()
+  {
+    unsigned p = 1;
+    for (int i = 15; i >= 0; i--) {
+      unsigned short lo = static_cast<unsigned short>(p & 0xFFFFu);
+      low[i] = static_cast<short>(lo);
+      // p = high * 2^16 + low, low taken signed, modulo 2^32.
+      high[i] = static_cast<short>(static_cast<unsigned short>(
+          (p - static_cast<unsigned>(low[i])) >> 16));
+      p *= 31u;
+    }
+    // 31 * inv = 1 modulo 2^32: Newton's steps, each doubling the bits.
+    unsigned inv = 31u;
+    for (int i = 0; i < 5; i++)
+      inv *= 2u - 31u * inv;
+    unsigned q = 1;
+    for (int k = 0; k <= 16; k++) {
+      inverse[k] = q;
+      q *= inv;
+    }
+  }
+};
+constexpr hashpowers powers;
+
+unsigned hashshortname(const char *name, size_t length)
+{
+  const __m128i index =
+      _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(name));
+  v = _mm_and_si128(
+      v, _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(length)), index));
+  __m128i sign = _mm_cmpgt_epi8(_mm_setzero_si128(), v);
+  __m128i first = _mm_unpacklo_epi8(v, sign);  // bytes 0..7 as shorts
+  __m128i last = _mm_unpackhi_epi8(v, sign);   // bytes 8..15
+  auto load = [](const short *p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+  };
+  __m128i low = _mm_add_epi32(_mm_madd_epi16(first, load(powers.low)),
+                              _mm_madd_epi16(last, load(powers.low + 8)));
+  __m128i high = _mm_add_epi32(_mm_madd_epi16(first, load(powers.high)),
+                               _mm_madd_epi16(last, load(powers.high + 8)));
+  __m128i sum = _mm_add_epi32(low, _mm_slli_epi32(high, 16));
+  sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0x4E));
+  sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0xB1));
+  return static_cast<unsigned>(_mm_cvtsi128_si32(sum)) *
+         powers.inverse[16 - length];
+}
+#else
+unsigned hashshortname(const char *name, size_t length)
+{
+  return hashname(name, length);
+}
+#endif
 
 // The unit of this name in bucket h, or null; adds the steps taken to
 // walked.
@@ -593,8 +662,14 @@ int newplainunit(const char *name, size_t len, const char *definition,
   // other goes the whole way, which does every check again. The copies
   // move 16 bytes at a time (the caller lets 16 bytes past each
   // terminator be read), so an entry is made with 16 bytes of room past
-  // it, which the next entry overwrites.
-  unsigned hash = hashname(name, len);
+  // it, which the next entry overwrites. Without room for that in the
+  // newest chunk, the whole way starts the next chunk; under
+  // AddressSanitizer every entry is a chunk of its own, with those 16
+  // bytes, so that the short way is checked too.
+  if (len > 16)
+    return addplainunit(name, len, definition, dlen, count, line, file,
+                        errfile);
+  unsigned hash = hashshortname(name, len);
   size_t size = (offsetof(unitentry, name) + len + 1 + dlen + 1 +
                  alignof(unitentry) - 1) &
                 ~(alignof(unitentry) - 1);
@@ -605,12 +680,18 @@ int newplainunit(const char *name, size_t len, const char *definition,
   uint64_t bit = uint64_t{1} << (key % 64);
   uint64_t &word = unitfilter[key / 64];
   if (unitindexed || !fewlookups() || unitcount >= filteredunits || edges ||
-      (word & bit) || maybereserved(hash) || len > 16)
+      (word & bit) || maybereserved(hash))
     return addplainunit(name, len, definition, dlen, count, line, file,
                         errfile);
+#if defined(__SANITIZE_ADDRESS__)
+  makeroom(size + 16);
+#else
+  if (static_cast<size_t>(entryend - entrynext) < size + 16)
+    return addplainunit(name, len, definition, dlen, count, line, file,
+                        errfile);
+#endif
   word |= bit;
   tablegeneration++;
-  makeroom(size + 16);
   unitentry *u = reinterpret_cast<unitentry *>(entrynext);
   entrynext += size;
   copysixteen(u->name, name);

@@ -15,6 +15,7 @@
 #include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "database/linesource.h"
 #include "database/readunits.h"
@@ -806,6 +807,44 @@ TEST_F(Reader, PlainLinesReadAsEveryOtherLine)
       file += pick(ends);
     }
     std::string name = "plain";
+    name += std::to_string(round);
+    name += ".gorva";
+    readboth(write(name, file));
+  }
+  // Names of every length up to 17 bytes, of bytes of both signs (the
+  // short way hashes 16 at once): each bucket must hold what it holds when
+  // the names are hashed byte by byte, and a name must be found again.
+  const char *const pieces[] = {"a",
+                                "Z",
+                                "q",
+                                "_",
+                                "0",
+                                "1",
+                                "7",
+                                "e",
+                                "\xC3\xA9",
+                                "\xCE\xA9",
+                                "\xE2\x84\xAB",
+                                "s"};
+  for (int round = 0; round < 8; round++) {
+    std::string file;
+    std::vector<std::string> seen;
+    for (int i = 0; i < 3000; i++) {
+      std::string name;
+      if (!seen.empty() && random() % 8 == 0) {
+        name = seen[random() % seen.size()];
+      } else {
+        size_t length = 1 + random() % 17;
+        while (name.size() < length)
+          name += pick(pieces);
+        seen.push_back(name);
+      }
+      file += name;
+      file += pick(blanks);
+      file += pick(definitions);
+      file += "\n";
+    }
+    std::string name = "short";
     name += std::to_string(round);
     name += ".gorva";
     readboth(write(name, file));
