@@ -201,10 +201,15 @@ bool linesource::takeplain(int *linecount, F &&take)
   toolong_ = false;
   if (!plainlinesactive)
     return true;
+  // The position lives in a local while take runs (take does not use the
+  // line source, but the compiler cannot know that from its calls).
+  char *const data = data_;
+  const size_t end = end_;
+  size_t scan = scan_;
   bool go = true;
   while (go) {
-    char *s = data_ + scan_;
-    size_t n = end_ - scan_;
+    char *s = data + scan;
+    size_t n = end - scan;
     if (n == 0 || *s == '!')
       break;
     char *stop = linescan::findodd(s, n);
@@ -220,9 +225,11 @@ bool linesource::takeplain(int *linecount, F &&take)
       break;
     }
     *stop = '\0';
-    scan_ = line_ = out_ = static_cast<size_t>(newline + 1 - data_);
+    scan = static_cast<size_t>(newline + 1 - data);
     (*linecount)++;
     go = take(s, static_cast<size_t>(stop - s));
   }
+  if (scan != scan_)  // a line was taken
+    scan_ = line_ = out_ = scan;
   return go;
 }
