@@ -789,15 +789,20 @@ int newalias(const char *name, const char *definition, int line, char *file,
 
 void stripblanks(char *s)
 {
-  if (!*s)
+  // Leading blanks are few (strspn's call cost more than the loop).
+  char *text = s;
+  while (*text == ' ')
+    text++;
+  if (!*text) {
+    *s = '\0';
     return;
-  size_t len = strlen(s);
-  while (len > 0 && s[len - 1] == ' ')
+  }
+  size_t len = strlen(text);
+  while (text[len - 1] == ' ')
     len--;
-  s[len] = '\0';
-  size_t lead = strspn(s, " ");
-  if (lead)
-    memmove(s, s + lead, len - lead + 1);
+  text[len] = '\0';
+  if (text != s)
+    memmove(s, text, len + 1);
 }
 
 int comparenospace(const char *a, const char *b)

@@ -355,8 +355,9 @@ TEST_F(Database, UnitLists)
 
 TEST_F(Database, TextHelpers)
 {
-  const char *strips[][2] = {
-      {"  a b  ", "a b"}, {"", ""}, {"   ", ""}, {"x", "x"}, {" \tx", "\tx"}};
+  const char *strips[][2] = {{"  a b  ", "a b"}, {"", ""},        {"   ", ""},
+                             {"x", "x"},         {" \tx", "\tx"}, {"x  ", "x"},
+                             {"  x", "x"},       {"a\t ", "a\t"}};
   for (auto &c : strips) {
     std::string s = c[0];
     stripblanks(s.data());
