@@ -299,6 +299,7 @@ struct reader {
   bool inlocale = false;
   bool localeskip = false;  // the open locale block names another locale
   bool inutf8 = false;
+  unitorigin origin;  // &units, filename and errors_to(), for newplainunit
 
   bool skipping() const
   {
@@ -321,6 +322,7 @@ struct reader {
     errors = true;
     if (++faults > maxshownfaults)
       hidden++;
+    origin.errfile = errors_to();
   }
   void lineerror() { fault("error in derar file '%s' line %d\n", path, line); }
 };
@@ -664,8 +666,8 @@ unsigned specialinname(const char *s)
         unsigned to = 64 - static_cast<unsigned>(__builtin_clzll(definition));
         text[nameend] = '\0';
         text[to] = '\0';
-        if (newplainunit(text + start, length, text + from, to - from, &r.units,
-                         r.line, r.filename, r.errors_to()) != status_ok)
+        if (newplainunit(text + start, length, text + from, to - from, r.line,
+                         r.origin) != status_ok)
           r.failed();
         return status_ok;
       }
@@ -899,6 +901,7 @@ int readfile(const char *path, FILE *errfile, int *unitcount, int *prefixcount,
   r.path = path;
   r.filename = keepfilename(path);
   r.errfile = errfile;
+  r.origin = {&r.units, r.filename, r.errors_to()};
   r.depth = depth;
   r.unitcount = unitcount;
   r.prefixcount = prefixcount;

@@ -654,7 +654,7 @@ void copysixteen(char *to, const char *from) { memcpy(to, from, 16); }
 }  // namespace
 
 int newplainunit(const char *name, size_t len, const char *definition,
-                 size_t dlen, int *count, int line, char *file, FILE *errfile)
+                 size_t dlen, int line, const unitorigin &o)
 {
   // Nearly every unit of a one-shot's start-up is a new name that passes
   // every check. It takes the short way below, with addunit's result: no
@@ -667,8 +667,8 @@ int newplainunit(const char *name, size_t len, const char *definition,
   // AddressSanitizer every entry is a chunk of its own, with those 16
   // bytes, so that the short way is checked too.
   if (len > 16)
-    return addplainunit(name, len, definition, dlen, count, line, file,
-                        errfile);
+    return addplainunit(name, len, definition, dlen, o.count, line, o.file,
+                        o.errfile);
   unsigned hash = hashshortname(name, len);
   size_t size = (offsetof(unitentry, name) + len + 1 + dlen + 1 +
                  alignof(unitentry) - 1) &
@@ -681,14 +681,14 @@ int newplainunit(const char *name, size_t len, const char *definition,
   uint64_t &word = unitfilter[key / 64];
   if (unitindexed || !fewlookups() || unitcount >= filteredunits || edges ||
       (word & bit) || maybereserved(hash))
-    return addplainunit(name, len, definition, dlen, count, line, file,
-                        errfile);
+    return addplainunit(name, len, definition, dlen, o.count, line, o.file,
+                        o.errfile);
 #if defined(__SANITIZE_ADDRESS__)
   makeroom(size + 16);
 #else
   if (static_cast<size_t>(entryend - entrynext) < size + 16)
-    return addplainunit(name, len, definition, dlen, count, line, file,
-                        errfile);
+    return addplainunit(name, len, definition, dlen, o.count, line, o.file,
+                        o.errfile);
 #endif
   word |= bit;
   tablegeneration++;
@@ -705,10 +705,10 @@ int newplainunit(const char *name, size_t len, const char *definition,
   u->next = unittable[h];
   unittable[h] = u;
   unitcount++;
-  if (count)
-    (*count)++;
+  if (o.count)
+    (*o.count)++;
   u->line = line;
-  u->file = file;
+  u->file = o.file;
   return status_ok;
 }
 

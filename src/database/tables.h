@@ -92,12 +92,21 @@ int newunit(const char *name, const char *definition, int *count, int line,
 int newunit(const char *name, size_t len, const char *definition, size_t dlen,
             int *count, int line, char *file, FILE *errfile, int redefine,
             int underscore);
-// newunit(name, len, definition, dlen, count, line, file, errfile, 0, 0)
-// for a name that holds none of the bytes a unit name may not hold: the
+// Where the units of a run of definition lines come from, for
+// newplainunit: the arguments of newunit that stay the same from line to
+// line.
+struct unitorigin {
+  int *count;
+  char *file;
+  FILE *errfile;
+};
+// newunit(name, len, definition, dlen, o.count, line, o.file, o.errfile, 0,
+// 0) for a name that holds none of the bytes a unit name may not hold: the
 // common line of a definitions file, whose reader has already looked at
-// every byte of the name. Same result and messages.
+// every byte of the name. Same result and messages. The 16 bytes past the
+// terminators name[len] and definition[dlen] must be readable.
 int newplainunit(const char *name, size_t len, const char *definition,
-                 size_t dlen, int *count, int line, char *file, FILE *errfile);
+                 size_t dlen, int line, const unitorigin &o);
 int newprefix(char *name, const char *definition, int *count, int line,
               char *file, FILE *errfile, int redefine);
 int newalias(const char *name, const char *definition, int line, char *file,
