@@ -644,17 +644,18 @@ void copysixteen(char *to, const char *from) { memcpy(to, from, 16); }
 // none of the registers it saves.
 [[gnu::noinline]] int addplainunit(const char *name, size_t len,
                                    const char *definition, size_t dlen,
-                                   int *count, int line, char *file,
-                                   FILE *errfile)
+                                   int line, const unitorigin &o)
 {
   namescan scan{len, nullptr, hashname(name, len)};
-  return addunit(name, len, definition, dlen, scan, count, line, file, errfile,
-                 0, 0);
+  return addunit(name, len, definition, dlen, scan, o.count, line, o.file,
+                 o.errfile, 0, 0);
 }
-}  // namespace
 
-int newplainunit(const char *name, size_t len, const char *definition,
-                 size_t dlen, int line, const unitorigin &o)
+// newplainunit for a name of at most 16 bytes while the unit index is not
+// built, which is every unit a one-shot's start-up reads.
+[[gnu::noinline]] int addshortunit(const char *name, size_t len,
+                                   const char *definition, size_t dlen,
+                                   int line, const unitorigin &o)
 {
   // Nearly every unit of a one-shot's start-up is a new name that passes
   // every check. It takes the short way below, with addunit's result: no
@@ -666,9 +667,6 @@ int newplainunit(const char *name, size_t len, const char *definition,
   // newest chunk, the whole way starts the next chunk; under
   // AddressSanitizer every entry is a chunk of its own, with those 16
   // bytes, so that the short way is checked too.
-  if (len > 16)
-    return addplainunit(name, len, definition, dlen, o.count, line, o.file,
-                        o.errfile);
   unsigned hash = hashshortname(name, len);
   size_t size = (offsetof(unitentry, name) + len + 1 + dlen + 1 +
                  alignof(unitentry) - 1) &
@@ -679,16 +677,13 @@ int newplainunit(const char *name, size_t len, const char *definition,
   unsigned key = filterkey(hash);
   uint64_t bit = uint64_t{1} << (key % 64);
   uint64_t &word = unitfilter[key / 64];
-  if (unitindexed || !fewlookups() || unitcount >= filteredunits || edges ||
-      (word & bit) || maybereserved(hash))
-    return addplainunit(name, len, definition, dlen, o.count, line, o.file,
-                        o.errfile);
+  if (edges || (word & bit) || maybereserved(hash))
+    return addplainunit(name, len, definition, dlen, line, o);
 #if defined(__SANITIZE_ADDRESS__)
   makeroom(size + 16);
 #else
   if (static_cast<size_t>(entryend - entrynext) < size + 16)
-    return addplainunit(name, len, definition, dlen, o.count, line, o.file,
-                        o.errfile);
+    return addplainunit(name, len, definition, dlen, line, o);
 #endif
   word |= bit;
   tablegeneration++;
@@ -710,6 +705,16 @@ int newplainunit(const char *name, size_t len, const char *definition,
   u->line = line;
   u->file = o.file;
   return status_ok;
+}
+}  // namespace
+
+int newplainunit(const char *name, size_t len, const char *definition,
+                 size_t dlen, int line, const unitorigin &o)
+{
+  // Both ways are calls in tail position: this part saves no register.
+  if (len > 16 || unitindexed || !fewlookups() || unitcount >= filteredunits)
+    return addplainunit(name, len, definition, dlen, line, o);
+  return addshortunit(name, len, definition, dlen, line, o);
 }
 
 int newprefix(char *name, const char *definition, int *count, int line,
