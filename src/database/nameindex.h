@@ -33,6 +33,26 @@ inline unsigned namehash(const char *name)
   return h;
 }
 
+// namehash of the length bytes at name (none of them NUL), for a text whose
+// length is known, four bytes a step: h*31^4 + c0*31^3 + c1*31^2 + c2*31 +
+// c3 is, modulo 2^32, four steps of namehashstep, with a shorter chain of
+// multiplications.
+inline unsigned namehash(const char *name, size_t length)
+{
+  auto c = [name](size_t i) {
+    return static_cast<unsigned>(
+        static_cast<int>(static_cast<signed char>(name[i])));
+  };
+  unsigned h = 0;
+  size_t i = 0;
+  for (; i + 4 <= length; i += 4)
+    h = h * 923521u + c(i) * 29791u + c(i + 1) * 961u + c(i + 2) * 31u +
+        c(i + 3);
+  for (; i < length; i++)
+    h = namehashstep(h, name[i]);
+  return h;
+}
+
 // strcmp(a, b) == 0 for the short names of the tables, where a loop here
 // costs less than the call (an index compares names only when their hashes
 // agree, so nearly every comparison is of two equal names).

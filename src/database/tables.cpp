@@ -120,27 +120,8 @@ bool testandadd(unsigned hash)
   return present;
 }
 
-// namehash of name[0..length), four bytes a step: h*31^4 + v0*31^3 +
-// v1*31^2 + v2*31 + v3 is, modulo 2^32, the value of four steps of
-// namehashstep, with a shorter chain of multiplications.
-unsigned hashname(const char *name, size_t length)
-{
-  auto v = [&](size_t i) {
-    return static_cast<unsigned>(
-        static_cast<int>(static_cast<signed char>(name[i])));
-  };
-  unsigned hash = 0;
-  size_t i = 0;
-  for (; i + 4 <= length; i += 4)
-    hash = hash * 923521u + v(i) * 29791u + v(i + 1) * 961u + v(i + 2) * 31u +
-           v(i + 3);
-  for (; i < length; i++)
-    hash = namehashstep(hash, name[i]);
-  return hash;
-}
-
 #if defined(__SSE2__)
-// hashname of a name of at most 16 bytes, the 16 bytes from name readable,
+// namehash of a name of at most 16 bytes, the 16 bytes from name readable,
 // without a loop. Bytes past the name are taken as zero, so the sum of
 // v[i] * 31^(15 - i) over all 16 is the name's hash times 31^(16 - length),
 // and 31, being odd, has an inverse modulo 2^32 to take that factor out.
@@ -200,7 +181,7 @@ unsigned hashshortname(const char *name, size_t length)
 #else
 unsigned hashshortname(const char *name, size_t length)
 {
-  return hashname(name, length);
+  return namehash(name, length);
 }
 #endif
 
@@ -227,7 +208,7 @@ void buildunitindex()
 {
   for (unitentry *head : unittable)
     for (unitentry *u = head; u; u = u->next)
-      unitindex.add(u, hashname(u->name, strlen(u->name)));
+      unitindex.add(u, namehash(u->name, strlen(u->name)));
   unitindexed = true;
 }
 
@@ -646,7 +627,7 @@ void copysixteen(char *to, const char *from) { memcpy(to, from, 16); }
                                    const char *definition, size_t dlen,
                                    int line, const unitorigin &o)
 {
-  namescan scan{len, nullptr, hashname(name, len)};
+  namescan scan{len, nullptr, namehash(name, len)};
   return addunit(name, len, definition, dlen, scan, o.count, line, o.file,
                  o.errfile, 0, 0);
 }

@@ -17,26 +17,6 @@ struct inputline {
   size_t length;   // bytes of input, as the reader left it
 };
 
-// namehash (database/nameindex.h) of the n bytes at s, none of them NUL,
-// four bytes a step: h*31^4 + c0*31^3 + c1*31^2 + c2*31 + c3 is, modulo
-// 2^32, four steps of h*31 + c, with a shorter chain of multiplications.
-// For a typed line, whose length the reader knows.
-inline unsigned texthash(const char *s, size_t n)
-{
-  auto c = [s](size_t i) {
-    return static_cast<unsigned>(
-        static_cast<int>(static_cast<signed char>(s[i])));
-  };
-  unsigned h = 0;
-  size_t i = 0;
-  for (; i + 4 <= n; i += 4)
-    h = h * 923521u + c(i) * 29791u + c(i + 1) * 961u + c(i + 2) * 31u +
-        c(i + 3);
-  for (; i < n; i++)
-    h = h * 31u + c(i);
-  return h;
-}
-
 // Writes prompt, reads one logical line and cleans it (control characters,
 // UTF-8 check, replacechars, comment, blanks). Exits with status 0 at end of
 // input (after a line end unless quiet).

@@ -136,7 +136,7 @@ void wantstage(inputline *have, inputline *want)
     // a text that names no unit list. One hash of the text serves the
     // unit lists, the functions and the memo of inputs; the checks above
     // left the text as it was read.
-    unsigned hash = texthash(want->buf, want->length);
+    unsigned hash = namehash(want->buf, want->length);
     if (*want->buf && findalias(want->buf, hash)) {
       if (replacealias(&want->buf, &want->capacity))
         continue;
@@ -222,7 +222,7 @@ void runinteractive()
       blank = strchr(input, ' ') != nullptr;
       length = strlen(input);
     }
-    unsigned hash = texthash(input, length);
+    unsigned hash = namehash(input, length);
     if (input[0] != '~' && !blank)
       fun = findfunction(input, hash);
     // A unit list of the name is shown before a function of it.

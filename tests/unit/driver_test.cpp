@@ -142,7 +142,7 @@ TEST_F(InputReader, ALineOverTheLimitIsReportedEitherWay)
   }
 }
 
-TEST(TextHash, IsTheNameHashOfTheText)
+TEST(NameHash, OfAKnownLengthIsTheNameHashOfTheText)
 {
   // Every length around the four-byte steps, bytes of both signs.
   std::mt19937 random(23);
@@ -150,9 +150,9 @@ TEST(TextHash, IsTheNameHashOfTheText)
     std::string s(random() % 41, 'a');
     for (char &c : s)
       c = static_cast<char>(1 + random() % 255);
-    ASSERT_EQ(texthash(s.data(), s.size()), namehash(s.c_str())) << round;
+    ASSERT_EQ(namehash(s.data(), s.size()), namehash(s.c_str())) << round;
   }
-  EXPECT_EQ(texthash("", 0), 0u);
+  EXPECT_EQ(namehash("", 0), 0u);
 }
 
 }  // namespace
