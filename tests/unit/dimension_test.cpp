@@ -235,19 +235,8 @@ TEST_F(Dimension, FixtureListingsPrintTheSameWithTheWalk)
 }
 #endif
 
-class BundledDimension : public ::testing::Test {
+class BundledDimension : public testsupport::bundledsuite {
  protected:
-  static void SetUpTestSuite()
-  {
-    ASSERT_EQ(testsupport::loadfixture(GORVA_DATA "/definitions.gorva"),
-              status_ok);
-  }
-  static void TearDownTestSuite()
-  {
-    dropmemos();
-    memoactive = 1;
-    testsupport::unloadfixture();
-  }
   void SetUp() override { dropmemos(); }
 };
 

@@ -261,20 +261,7 @@ TEST_F(Memo, ConditionsGiveTheSameResultsOnAndOff)
 }
 
 // The differential test: random conversions over the bundled database.
-class Differential : public ::testing::Test {
- protected:
-  static void SetUpTestSuite()
-  {
-    ASSERT_EQ(testsupport::loadfixture(GORVA_DATA "/definitions.gorva"),
-              status_ok);
-  }
-  static void TearDownTestSuite()
-  {
-    dropmemos();
-    memoactive = 1;
-    testsupport::unloadfixture();
-  }
-};
+class Differential : public testsupport::bundledsuite {};
 
 // The have and want texts of the random conversions, and where the tables
 // change or '-' changes its meaning.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "algebra/memo.h"
 #include "algebra/reduce.h"
 #include "algebra/unitproduct.h"
 #include "database/readunits.h"
@@ -91,6 +92,23 @@ class fixturesuite : public ::testing::Test {
   {
     resetreduce();
     resetsettings();
+  }
+};
+
+// A suite over the bundled database, read once for the suite. The memo is
+// emptied and turned back on when the suite ends, whatever its tests did
+// with it.
+class bundledsuite : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite()
+  {
+    ASSERT_EQ(loadfixture(GORVA_DATA "/definitions.gorva"), status_ok);
+  }
+  static void TearDownTestSuite()
+  {
+    dropmemos();
+    memoactive = 1;
+    unloadfixture();
   }
 };
 
