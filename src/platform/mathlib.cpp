@@ -48,35 +48,38 @@ void *mathfunction(const char *name)
   return f;
 }
 
+// The function of libm called name, bound into slot at the first call;
+// F is its pointer type.
+template <typename F>
+F bound(F &slot, const char *name)
+{
+  if (!slot)
+    slot = reinterpret_cast<F>(mathfunction(name));
+  return slot;
+}
+
 }  // namespace
 
 // floor, ceil and trunc are for clang, which calls them where GCC expands
 // them inline. Each function keeps the address dlsym gave it; the call itself
 // is libm's, so every result and every errno is libm's own.
-#define GORVA_MATH1(name)                                            \
-  extern "C" double name(double x) noexcept                          \
-  {                                                                  \
-    static double (*f)(double);                                      \
-    if (!f)                                                          \
-      f = reinterpret_cast<double (*)(double)>(mathfunction(#name)); \
-    return f(x);                                                     \
+#define GORVA_MATH1(name)                   \
+  extern "C" double name(double x) noexcept \
+  {                                         \
+    static double (*f)(double);             \
+    return bound(f, #name)(x);              \
   }
-#define GORVA_MATH2(name)                                                    \
-  extern "C" double name(double x, double y) noexcept                        \
-  {                                                                          \
-    static double (*f)(double, double);                                      \
-    if (!f)                                                                  \
-      f = reinterpret_cast<double (*)(double, double)>(mathfunction(#name)); \
-    return f(x, y);                                                          \
+#define GORVA_MATH2(name)                             \
+  extern "C" double name(double x, double y) noexcept \
+  {                                                   \
+    static double (*f)(double, double);               \
+    return bound(f, #name)(x, y);                     \
   }
-
-#define GORVA_MATHI(name)                                                 \
-  extern "C" double name(double x, int n) noexcept                        \
-  {                                                                       \
-    static double (*f)(double, int);                                      \
-    if (!f)                                                               \
-      f = reinterpret_cast<double (*)(double, int)>(mathfunction(#name)); \
-    return f(x, n);                                                       \
+#define GORVA_MATHI(name)                          \
+  extern "C" double name(double x, int n) noexcept \
+  {                                                \
+    static double (*f)(double, int);               \
+    return bound(f, #name)(x, n);                  \
   }
 
 GORVA_MATH1(acos)
@@ -113,16 +116,12 @@ GORVA_MATHI(ldexp)
 extern "C" int fegetround() noexcept
 {
   static int (*f)();
-  if (!f)
-    f = reinterpret_cast<int (*)()>(mathfunction("fegetround"));
-  return f();
+  return bound(f, "fegetround")();
 }
 
 extern "C" int fesetround(int mode) noexcept
 {
   static int (*f)(int);
-  if (!f)
-    f = reinterpret_cast<int (*)(int)>(mathfunction("fesetround"));
-  return f(mode);
+  return bound(f, "fesetround")(mode);
 }
 #endif  // glibc
