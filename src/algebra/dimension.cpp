@@ -30,6 +30,7 @@
 #include "algebra/reduce.h"
 #include "algebra/work.h"
 #include "database/nameindex.h"
+#include "database/tables.h"
 #include "expr/parse.h"
 
 namespace {
@@ -155,16 +156,21 @@ int fail(dimensions *d, int index)
 // The value of name's step: its names pushed on d->names (numerator
 // first), as they stand in the memo's step when it has one, else as the
 // parse of the definition gives them, kept nowhere (the records keep what
-// the listing needs of them). 1 for a primitive name, 0 with *factor,
-// *poolneed, *numerator and *denominator set, -1 when the walk cannot use
-// the step (not a success, a name without a stable text). Out of line: the
-// value parsed into is large, and the walk recurses.
+// the listing needs of them). The definition is the one lookupunit gives
+// for name, or null to look it up; an owned name (stable 0) is one whose
+// text has no stable copy, hash its namehash. 1 for a primitive name, 0
+// with *factor, *poolneed, *numerator and *denominator set, -1 when the
+// walk cannot use the step (not a success, a name without a stable text).
+// Out of line: the value parsed into is large, and the walk recurses.
 __attribute__((noinline)) int takevalue(dimensions *d, const char *name,
-                                        double *factor, int *poolneed,
-                                        int *numerator, int *denominator)
+                                        int stable, unsigned hash,
+                                        const char *definition, double *factor,
+                                        int *poolneed, int *numerator,
+                                        int *denominator)
 {
   *numerator = *denominator = 0;
-  if (const memoentry *m = findmemostep(name, d->mode)) {
+  if (const memoentry *m = stable ? findmemostep(name, d->mode)
+                                  : findmemounlinked(name, hash, d->mode)) {
     if (m->primitive)
       return 1;
     *factor = m->factor;
@@ -176,7 +182,8 @@ __attribute__((noinline)) int takevalue(dimensions *d, const char *name,
     return 0;
   }
   unitproduct local;
-  int st = peekstep(name, &local, poolneed);
+  int st = definition ? peekdefinition(definition, &local, poolneed)
+                      : peekstep(name, &local, poolneed);
   if (st != 1)
     return st == 2 ? 1 : -1;
   *factor = local.factor;
@@ -195,63 +202,39 @@ __attribute__((noinline)) int takevalue(dimensions *d, const char *name,
   return ok ? 0 : -1;
 }
 
-// The record of the stable name, its tree walked (the steps the memo
-// lacks parsed) if it was not yet, counting the names it meets in
-// the work budget as reduction counts them; or -1 when the walk cannot
-// vouch for it. depth is the number of names above it on the way down.
-int walkname(dimensions *d, const char *name, int depth)
-{
-  stableinfo *info = stablerecord(name);
-  if (!info) {
-    // An owned name of the quantity itself (a unit the listing starts from,
-    // whose text no definition has named yet): walked under the stable
-    // copy of its text if there is one, else once without a mark. Below
-    // the quantity every name must be stable: a primitive is known by its
-    // record, so one text must have one record.
-    if (depth != 1)
-      return -1;
-    if (char *s = findstabletext(name, namehash(name)))
-      return walkname(d, s, depth);
-    info = nullptr;
-  }
-  if (info && info->walk) {
-    int index = static_cast<int>(info->walk) - 1;
-    const dimrecord &r = d->records[static_cast<size_t>(index)];
-    if (r.nodes == walking || r.nodes == failed)
-      return -1;  // met again inside its own tree, or failed
-    workdone += r.nodes;
-    return workdone > worklimit ? -1 : index;
-  }
-  // Deeper than maxnodes, the tree above holds too many names.
-  if (depth > maxnodes || !countwork())
-    return -1;
-  int index = static_cast<int>(d->records.size());
-  d->records.push_back({info ? name : nullptr,
-                        static_cast<uint32_t>(d->terms.size()), 0, walking, 0,
-                        0});
-  if (info)
-    info->walk = static_cast<unsigned>(index) + 1;
+int walkname(dimensions *d, const char *name, int depth,
+             const char *definition = nullptr);
 
+// The tree below name walked into r (its terms, nodes, scale and pool
+// need; its terms pushed on d->terms, or a child's pointed at): name is
+// a stable name whose record, marked as being walked, is
+// d->records[index], or an owned name (index -1, hash its namehash)
+// walked once without a record. definition as for takevalue. 0, or -1
+// when the walk cannot vouch; *merged tells whether r's terms are its own,
+// pushed last on d->terms (else they are a child's, or a primitive's).
+int walktree(dimensions *d, const char *name, int index, unsigned hash,
+             const char *definition, int depth, dimrecord &r, bool *merged)
+{
+  *merged = false;
   size_t start = d->names.size();
   double factor = 1;
   int poolneed = 0, nnum = 0, nden = 0;
-  int kind = takevalue(d, name, &factor, &poolneed, &nnum, &nden);
-  if (kind < 0 || memoepoch != d->epoch) {
+  int kind = takevalue(d, name, index >= 0, hash, definition, &factor,
+                       &poolneed, &nnum, &nden);
+  // A primitive must be known by one record.
+  if (kind < 0 || memoepoch != d->epoch || (kind == 1 && index < 0)) {
     d->names.resize(start);
-    return fail(d, index);
-  }
-  if (kind == 1 && !info) {
-    d->names.resize(start);
-    return fail(d, index);  // a primitive must be known by one record
+    return -1;
   }
   if (kind == 1) {
-    dimrecord &r = d->records[static_cast<size_t>(index)];
+    r.first = static_cast<uint32_t>(d->terms.size());
+    r.count = 0;
     if (!skip_dimensionless(name)) {
       d->terms.push_back({static_cast<uint32_t>(index), 1});
       r.count = 1;
     }
     r.nodes = 1;
-    return index;
+    return 0;
   }
   int scale = factorscale(factor);
   int nodes = 1;
@@ -275,9 +258,8 @@ int walkname(dimensions *d, const char *name, int depth)
   }
   if (k < 0) {
     d->names.resize(start);
-    return fail(d, index);
+    return -1;
   }
-  dimrecord r = d->records[static_cast<size_t>(index)];
   if (nnum == 1 && nden == 0) {
     // Defined as one other name (times a number): the same terms.
     r.first = d->records[static_cast<size_t>(k)].first;
@@ -296,15 +278,62 @@ int walkname(dimensions *d, const char *name, int depth)
     int count = mergeterms(d->terms, first);
     if (count < 0) {
       d->names.resize(start);
-      return fail(d, index);
+      return -1;
     }
     r.first = static_cast<uint32_t>(first);
     r.count = static_cast<uint8_t>(count);
+    *merged = true;
   }
   d->names.resize(start);
   r.nodes = static_cast<uint8_t>(nodes);
   r.scale = static_cast<uint8_t>((scale + scalestep - 1) / scalestep);
   r.poolneed = static_cast<uint8_t>(poolneed);
+  return 0;
+}
+
+// The record of the stable name, its tree walked (the steps the memo
+// lacks parsed) if it was not yet, counting the names it meets in
+// the work budget as reduction counts them; or -1 when the walk cannot
+// vouch for it. depth is the number of names above it on the way down;
+// definition as for takevalue.
+int walkname(dimensions *d, const char *name, int depth, const char *definition)
+{
+  stableinfo *info = stablerecord(name);
+  unsigned hash = 0;
+  if (!info) {
+    // An owned name of the quantity itself (a unit the listing starts from,
+    // whose text no definition has named yet): walked under the stable
+    // copy of its text if there is one, else once without a mark. Below
+    // the quantity every name must be stable: a primitive is known by its
+    // record, so one text must have one record.
+    if (depth != 1)
+      return -1;
+    hash = namehash(name);
+    if (char *s = findstabletext(name, hash))
+      return walkname(d, s, depth, definition);
+  }
+  if (info && info->walk) {
+    int index = static_cast<int>(info->walk) - 1;
+    const dimrecord &r = d->records[static_cast<size_t>(index)];
+    if (r.nodes == walking || r.nodes == failed)
+      return -1;  // met again inside its own tree, or failed
+    workdone += r.nodes;
+    return workdone > worklimit ? -1 : index;
+  }
+  // Deeper than maxnodes, the tree above holds too many names.
+  if (depth > maxnodes || !countwork())
+    return -1;
+  int index = static_cast<int>(d->records.size());
+  d->records.push_back({info ? name : nullptr,
+                        static_cast<uint32_t>(d->terms.size()), 0, walking, 0,
+                        0});
+  if (info)
+    info->walk = static_cast<unsigned>(index) + 1;
+  dimrecord r = d->records[static_cast<size_t>(index)];
+  bool merged;
+  if (walktree(d, name, info ? index : -1, hash, definition, depth, r,
+               &merged) < 0)
+    return fail(d, index);
   d->records[static_cast<size_t>(index)] = r;
   return index;
 }
@@ -356,6 +385,96 @@ int walkproduct(dimensions *d, const unitproduct *u, int *nodes, int *scale,
   return *count < 0 ? -1 : 0;
 }
 
+// walkproduct for the quantity that is e's own name alone, factor 1, e's
+// definition the one its name's step parses. A name whose text has no
+// stable copy is walked without a record (no definition named it, so no
+// other walk meets it): its merged terms, if it has any, are the last of
+// d->terms from *drop on, which the caller drops once it has compared
+// them (*drop is SIZE_MAX when there is nothing to drop).
+int walkunitname(dimensions *d, const unitentry *e, int *nodes, int *scale,
+                 int *poolneed, const dimterm **terms, int *count, size_t *drop)
+{
+  *drop = SIZE_MAX;
+  unsigned hash = namehash(e->name);
+  dimrecord c;
+  if (const char *s = findstabletext(e->name, hash)) {
+    int k = walkname(d, s, 1, e->definition);
+    if (k < 0 || memoepoch != d->epoch)
+      return -1;
+    c = d->records[static_cast<size_t>(k)];
+  } else {
+    // What walkname does for an owned name, without the record.
+    if (!countwork())
+      return -1;
+    c = {nullptr, static_cast<uint32_t>(d->terms.size()), 0, walking, 0, 0};
+    bool merged;
+    if (walktree(d, e->name, -1, hash, e->definition, 1, c, &merged) < 0 ||
+        memoepoch != d->epoch)
+      return -1;
+    if (merged)
+      *drop = c.first;
+  }
+  *nodes += c.nodes;
+  *scale += c.scale * scalestep;
+  if (c.poolneed > *poolneed)
+    *poolneed = c.poolneed;
+  if (*nodes > maxnodes || *scale > maxscale)
+    return -1;
+  *terms = d->terms.data() + c.first;
+  *count = c.count;
+  return 0;
+}
+
+// walkconforms for u, or for e's own name when e is given (u then null).
+int conforms(dimensions *d, const unitproduct *u, const unitentry *e)
+{
+  if (!memousable() || parsemode() != d->mode ||
+      memogeneration != tablegeneration)
+    return -1;
+  // The records count the work of a name met before as a memo hit, which
+  // a dropped memo no longer gives: the rest of the listing is reduced.
+  // The memo drops only when it holds its most entries.
+  if (memoepoch != d->epoch)
+    return -1;
+  int scale = factorscale(e ? 1 : u->factor);
+  if (scale < 0)
+    return -1;
+  int savedquiet = quietskips;
+  quietskips = 1;
+  beginwork();
+  int nodes = 0;
+  int poolneed = 0;
+  const dimterm *terms = nullptr;
+  int count = 0;
+  size_t drop = SIZE_MAX;
+  int st =
+      e ? walkunitname(d, e, &nodes, &scale, &poolneed, &terms, &count, &drop)
+        : walkproduct(d, u, &nodes, &scale, &poolneed, &terms, &count);
+  if (endwork(0) != 0)
+    st = -1;
+  quietskips = savedquiet;
+  int r = -1;
+  if (st >= 0 && poolcount + poolneed <= maxpoolrecords) {
+    // What the reduction would have left: it clears unknownname as it
+    // starts, and a success ends with errno clear and poolpeak raised to
+    // the most records a step needed.
+    if (unknownname) {
+      free(unknownname);
+      unknownname = nullptr;
+    }
+    errno = 0;
+    if (poolcount + poolneed > poolpeak)
+      poolpeak = poolcount + poolneed;
+    r = static_cast<size_t>(count) == d->have.size();
+    for (int i = 0; r && i < count; i++)
+      r = terms[i].primitive == d->have[static_cast<size_t>(i)].primitive &&
+          terms[i].power == d->have[static_cast<size_t>(i)].power;
+  }
+  if (e && drop < d->terms.size())
+    d->terms.resize(drop);
+  return r;
+}
+
 }  // namespace
 
 dimensions *newdimensions(const unitproduct *have)
@@ -399,47 +518,12 @@ dimensions *newdimensions(const unitproduct *have)
 
 int walkconforms(dimensions *d, const unitproduct *u)
 {
-  if (!memousable() || parsemode() != d->mode ||
-      memogeneration != tablegeneration)
-    return -1;
-  // The records count the work of a name met before as a memo hit, which
-  // a dropped memo no longer gives: the rest of the listing is reduced.
-  // The memo drops only when it holds its most entries.
-  if (memoepoch != d->epoch)
-    return -1;
-  int scale = factorscale(u->factor);
-  if (scale < 0)
-    return -1;
-  int savedquiet = quietskips;
-  quietskips = 1;
-  beginwork();
-  int nodes = 0;
-  int poolneed = 0;
-  const dimterm *terms = nullptr;
-  int count = 0;
-  int st = walkproduct(d, u, &nodes, &scale, &poolneed, &terms, &count);
-  if (endwork(0) != 0)
-    st = -1;
-  quietskips = savedquiet;
-  if (st < 0 || poolcount + poolneed > maxpoolrecords)
-    return -1;
-  // What the reduction would have left: it clears unknownname as it
-  // starts, and a success ends with errno clear and poolpeak raised to the
-  // most records a step needed.
-  if (unknownname) {
-    free(unknownname);
-    unknownname = nullptr;
-  }
-  errno = 0;
-  if (poolcount + poolneed > poolpeak)
-    poolpeak = poolcount + poolneed;
-  if (static_cast<size_t>(count) != d->have.size())
-    return 0;
-  for (int i = 0; i < count; i++)
-    if (terms[i].primitive != d->have[static_cast<size_t>(i)].primitive ||
-        terms[i].power != d->have[static_cast<size_t>(i)].power)
-      return 0;
-  return 1;
+  return conforms(d, u, nullptr);
+}
+
+int walkunit(dimensions *d, const unitentry *e)
+{
+  return conforms(d, nullptr, e);
 }
 
 void freedimensions(dimensions *d)

@@ -28,5 +28,12 @@ dimensions *newdimensions(const unitproduct *have);
 // definitions again, to the same values.
 int walkconforms(dimensions *d, const unitproduct *u);
 
+// walkconforms for the quantity of e's own name alone (a unit of the
+// table, whose name is one name as the parser reads it: isonename), as
+// the listing evaluates each unit, with e's definition taken as the one
+// lookupunit gives the name. Same answer and the same state left.
+struct unitentry;
+int walkunit(dimensions *d, const unitentry *e);
+
 // Clears the marks and frees d; null is allowed.
 void freedimensions(dimensions *d);

@@ -314,6 +314,18 @@ const memoentry *findmemo(const char *name, int mode)
   return l && l->epoch == memoepoch ? l->entry[mode] : nullptr;
 }
 
+const memoentry *findmemounlinked(const char *name, unsigned hash, int mode)
+{
+  if (!memousable())
+    return nullptr;
+  if (memogeneration != tablegeneration) {
+    dropmemos();
+    memogeneration = tablegeneration;
+    return nullptr;
+  }
+  return memoindex[mode].find(name, hash);
+}
+
 char *keyname(const char *s, size_t n)
 {
   if (memousable() && stablestoresize() < maxkeybytes)

@@ -55,6 +55,11 @@ inline int memousable()
 // first when the tables have changed since the memo was filled.
 const memoentry *findmemo(const char *name, int mode);
 
+// findmemo for an owned name whose text has no stable copy
+// (findstabletext gave null), given hash = namehash(name): only the index
+// can hold its step, so the store is not asked again.
+const memoentry *findmemounlinked(const char *name, unsigned hash, int mode);
+
 // Raised by every dropmemos, which empties every stable name's links; and
 // the tables' generation (tablegeneration) the entries were made in.
 // Written only by memo.cpp; read by findmemostep.

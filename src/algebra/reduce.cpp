@@ -246,8 +246,11 @@ int reduceproduct(unitproduct *u, int list)
 int peekstep(const char *name, unitproduct *local, int *poolneed)
 {
   const char *text = lookupunit(name, 1);
-  if (!text)
-    return 0;
+  return text ? peekdefinition(text, local, poolneed) : 0;
+}
+
+int peekdefinition(const char *text, unitproduct *local, int *poolneed)
+{
   if (strchr(text, '!'))
     return 2;
   unsigned long reads = parsecontextreads;

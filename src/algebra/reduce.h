@@ -47,6 +47,10 @@ int reducetoprimitive(unitproduct *u, const char *text);
 // definition fails) and where the value is not the same at every meeting
 // (the parse read the previous result or skipped a byte).
 int peekstep(const char *name, unitproduct *local, int *poolneed);
+// peekstep for a name whose definition text lookupunit gives is known: a
+// unit's own name in the unit table (the table holds one entry a name,
+// and lookupunit tries the exact name first), without the lookup.
+int peekdefinition(const char *text, unitproduct *local, int *poolneed);
 
 // parseexpr of a unit's definition (no position), done as reduction does it
 // when it meets the unit's name: the value comes from the memo when the

@@ -61,20 +61,15 @@ void storeentry(listing *l, const char *name, const char *description)
 }
 
 // Whether text, the text to evaluate of the entry name (for a unit, its name
-// itself), evaluates to a quantity conformable with the listing's quantity.
-// Faulty texts do not conform; nothing is printed.
-int conformswith(const listing *l, const char *name, const char *text)
+// itself, and unit its entry), evaluates to a quantity conformable with the
+// listing's quantity. Faulty texts do not conform; nothing is printed.
+int conformswith(const listing *l, const char *text, const unitentry *unit)
 {
-  if (l->walk && text == name && isonename(text)) {
-    // A unit's own name, which parses to itself: walked from the table's
-    // text, without the parse's record and stable copy (no step keeps the
-    // name, and most units are named by no definition).
-    unitproduct self;
-    self.numerator[0] = const_cast<char *>(text);
-    self.numerator[1] = nullptr;
-    self.denominator[0] = nullptr;
-    self.factor = 1;
-    int r = walkconforms(l->walk, &self);
+  // A unit's own name, which parses to itself: walked from the table's
+  // text and entry, without the parse's record and stable copy (no step
+  // keeps the name, and most units are named by no definition).
+  if (l->walk && unit && isonename(text)) {
+    int r = walkunit(l->walk, unit);
     if (r >= 0)
       return r;
   }
@@ -91,13 +86,14 @@ int conformswith(const listing *l, const char *name, const char *text)
 
 // Adds name when it qualifies: its text to evaluate conforms (conformable
 // mode) or the name contains the search text (search mode). A name without
-// a text to evaluate never qualifies.
+// a text to evaluate never qualifies. unit is the entry of a unit evaluated
+// by its own name, else null.
 void addtolist(listing *l, const char *name, const char *evaltext,
-               const char *description)
+               const char *description, const unitentry *unit = nullptr)
 {
   if (!evaltext)
     return;
-  if (l->have ? conformswith(l, name, evaltext)
+  if (l->have ? conformswith(l, evaltext, unit)
               : strstr(name, l->search) != nullptr)
     storeentry(l, name, description);
 }
@@ -134,7 +130,7 @@ void tryallunits(unitproduct *have, const char *search)
 
   for (int i = 0; i < unithashsize; i++)
     for (unitentry *u = unittable[i]; u; u = u->next)
-      addtolist(&l, u->name, u->name, u->definition);
+      addtolist(&l, u->name, u->name, u->definition, u);
   for (int i = 0; i < funchashsize; i++)
     for (funcentry *f = functable[i]; f; f = f->next) {
       if (f->table)

@@ -71,17 +71,23 @@ int comparewalk(const std::vector<const char *> &haves,
       ADD_FAILURE() << "no walk for " << h;
     else
       for (const std::string &t : texts) {
-        // The listing walks a unit's own name from the table's text, which
-        // is no stable text: so here from a copy, before the parse makes
-        // the text stable.
-        int own = -1;
+        // The listing walks a unit's own name from the table's entry, whose
+        // text is no stable text (walkunit); a quantity may hold such a
+        // name too: so here from a copy, before the parse makes the text
+        // stable.
+        int own = -1, entry = -1;
         std::string copy = t;
         if (isonename(copy.c_str())) {
+          if (const unitentry *e = findunit(copy.c_str()))
+            entry = walkunit(d, e);
           unitproduct self;
           resetunit(&self);
           self.numerator[0] = copy.data();
           self.numerator[1] = nullptr;
           own = walkconforms(d, &self);
+          if (findunit(copy.c_str())) {
+            EXPECT_EQ(entry, own) << "entry " << t;
+          }
         }
         verdict v = decide(d, have.get(), t.c_str());
         if (v.walk >= 0) {
@@ -90,6 +96,9 @@ int comparewalk(const std::vector<const char *> &haves,
         }
         if (own >= 0) {
           EXPECT_EQ(own, v.reduction) << "own " << t;
+        }
+        if (entry >= 0) {
+          EXPECT_EQ(entry, v.reduction) << "entry " << t;
         }
       }
     freedimensions(d);
