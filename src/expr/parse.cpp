@@ -81,15 +81,25 @@ int parseexprbody(unitproduct *dest, const char *text, const char **message,
 
   int failed;
   int took = simpleparseactive ? parsesimpleinto(&state, &failed, dest) : 0;
-  if (took == 2) {
-    if (!errno) {
+  if (took >= 2) {
+    // dest holds what unitmul of the result into it would leave; it fails
+    // as that result would below.
+    if (!errno && std::isfinite(dest->factor)) {
       if (message)
         *message = nullptr;
       return status_ok;
     }
-    resetunit(dest);         // its names are stable texts: nothing to free
-    state.result = nullptr;  // fails below as a record's errno would
-  } else if (!took) {
+    int status = errno || std::isnan(dest->factor) ? status_bad_argument
+                                                   : status_overflow;
+    releasenames(dest);
+    resetunit(dest);
+    if (message)
+      *message = errno ? strerror(errno) : statusmessage(status);
+    if (position)
+      *position = static_cast<int>(strlen(text));
+    return status;
+  }
+  if (!took) {
     failed = yyparse(&state);
   }
   // Arithmetic on doubles leaves no error number: a product or quotient

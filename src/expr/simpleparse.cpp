@@ -109,11 +109,13 @@ bool mayfollow(int prev, tokenkind k)
 // nothing (errno included: only the exact decimal conversion is tried).
 // Inline in both callers: parsesimple's is on the path of every parse.
 [[gnu::always_inline]] inline int scan(const char *text, token *tokens,
-                                       int *records)
+                                       int *records, int *names, bool *powers)
 {
   int position = 0;
   int prev = kind_end;
   *records = 0;
+  *names = 0;
+  *powers = false;
   for (int n = 0; n < maxtokens; n++) {
     while (text[position] == ' ')
       position++;
@@ -125,6 +127,7 @@ bool mayfollow(int prev, tokenkind k)
       break;
     case '*':
       t.kind = s[1] == '*' ? kind_power : kind_star;
+      *powers |= s[1] == '*';
       position += s[1] == '*' ? 2 : 1;
       break;
     case '/':
@@ -137,6 +140,7 @@ bool mayfollow(int prev, tokenkind k)
       break;
     case '^':
       t.kind = kind_power;
+      *powers = true;
       position++;
       break;
     case '-':
@@ -166,6 +170,8 @@ bool mayfollow(int prev, tokenkind k)
         return 0;
       t.start = position;
       position += static_cast<int>(len);
+      if (t.kind == kind_unit)
+        *names += t.count;
       break;
     }
     t.end = position;
@@ -310,15 +316,117 @@ unitproduct *expression(descent *d, int least)
   }
 }
 
+// The descent above without its records, for a text without '^' (whose
+// rule reduces its operands), written straight into the caller's record:
+// the same tokens read in the same order, the same products and quotients
+// of the same doubles in the same order (a name's factor is 1, as its
+// record's), and each name where the records would have moved it. Every
+// rule appends its right operand's lists after its left's, and every token
+// of the left stands before every token of the right, so each list ends up
+// in the order of the text: a name is placed as it is used, in the
+// numerator, or in the denominator when it stands in the right operand of
+// an odd number of '/'. live counts the records the descent would hold,
+// for the pool's peak; with the pool's room and the name count checked by
+// the caller, no step can fail.
+struct flatdescent {
+  parsestate *state;
+  const token *tokens;
+  int next;           // index of the token read last (the look-ahead)
+  char *name;         // the look-ahead name's stable text, or null
+  int tightstar;      // 1: '*' binds tighter than '/' (oldstar)
+  int live;           // records the record descent would hold now
+  int peak;           // the most it would have held
+  unitproduct *dest;  // receives the names
+  int nnum, nden;     // names placed in dest's lists
+};
+
+void readflat(flatdescent *d)
+{
+  const token &t = d->tokens[++d->next];
+  d->state->position = t.kind == kind_end ? -1 : t.end;
+  if (t.kind == kind_number) {
+    errno = 0;
+  } else if (t.kind == kind_star) {
+    parsemodereads++;
+  } else if (t.kind == kind_unit) {
+    d->name =
+        keyname(d->state->text + t.start, static_cast<size_t>(t.namelength));
+    if (++d->live > d->peak)
+      d->peak = d->live;
+  }
+}
+
+const token &lookflat(const flatdescent *d) { return d->tokens[d->next]; }
+
+// The factor of a primary; a name is placed in the list of its sign. The
+// owned copies of a name that has no stable text are made as the lexer's
+// record would make them.
+double flatprimary(flatdescent *d, bool negative)
+{
+  if (lookflat(d).kind == kind_unit) {
+    const token &t = lookflat(d);
+    char **list = negative ? d->dest->denominator : d->dest->numerator;
+    int &n = negative ? d->nden : d->nnum;
+    const char *run = d->state->text + t.start;
+    size_t length = static_cast<size_t>(t.namelength);
+    for (int i = 0; i < t.count; i++)
+      list[n++] = d->name ? d->name : dupnstr(run, length, "(yylex)");
+    list[n] = nullptr;
+    readflat(d);
+    return 1;
+  }
+  double x = lookflat(d).number;
+  readflat(d);
+  while (lookflat(d).kind == kind_bar) {
+    readflat(d);
+    double divisor = lookflat(d).number;
+    readflat(d);
+    x = x / divisor;
+  }
+  if (++d->live > d->peak)
+    d->peak = d->live;
+  return x;
+}
+
+// a b c is a (b c): the factors multiplied from the right.
+double flatproduct(flatdescent *d, bool negative)
+{
+  double left = flatprimary(d, negative);
+  if (!isterm(lookflat(d).kind))
+    return left;
+  double right = flatproduct(d, negative);
+  d->live--;  // the right operand's record released
+  return left * right;
+}
+
+double flatexpression(flatdescent *d, int least, bool negative)
+{
+  double left = flatproduct(d, negative);
+  for (;;) {
+    tokenkind op = lookflat(d).kind;
+    int level = op == kind_slash  ? 1
+                : op == kind_star ? (d->tightstar ? 2 : 1)
+                                  : 0;
+    if (level < least || level == 0)
+      return left;
+    readflat(d);
+    double right =
+        flatexpression(d, level + 1, op == kind_slash ? !negative : negative);
+    d->live--;
+    left = op == kind_slash ? left / right : left * right;
+  }
+}
+
 }  // namespace
 
 int isonename(const char *text)
 {
   token tokens[maxtokens];
-  int records;
-  return scan(text, tokens, &records) == 2 && tokens[0].kind == kind_unit &&
-         tokens[0].start == 0 && tokens[0].count == 1 &&
-         text[tokens[0].namelength] == '\0';
+  int records, names;
+  bool powers;
+  return scan(text, tokens, &records, &names, &powers) == 2 &&
+         tokens[0].kind == kind_unit && tokens[0].start == 0 &&
+         tokens[0].count == 1 && text[tokens[0].namelength] == '\0';
 }
 
 int parsesimple(parsestate *state, int *failed)
@@ -329,8 +437,9 @@ int parsesimple(parsestate *state, int *failed)
 int parsesimpleinto(parsestate *state, int *failed, unitproduct *dest)
 {
   token tokens[maxtokens];
-  int records;
-  int count = scan(state->text, tokens, &records);
+  int records, names;
+  bool powers;
+  int count = scan(state->text, tokens, &records, &names, &powers);
   if (!count)
     return 0;
   // Where the pool could run out the grammar parses instead, so that its
@@ -365,6 +474,17 @@ int parsesimpleinto(parsestate *state, int *failed, unitproduct *dest)
     state->position = -1;
     *failed = 0;
     return 1;
+  }
+  if (dest && !powers && names < maxsubunits) {
+    // No list can fill: at most maxsubunits - 1 names in all.
+    flatdescent f = {state, tokens, -1,   nullptr, settings.oldstar ? 1 : 0,
+                     0,     0,      dest, 0,       0};
+    readflat(&f);
+    dest->factor = flatexpression(&f, 1, false);
+    if (poolcount + f.peak > poolpeak)
+      poolpeak = poolcount + f.peak;
+    *failed = 0;
+    return 3;
   }
   descent d = {state, tokens, -1, nullptr, settings.oldstar ? 1 : 0};
   readtoken(&d);

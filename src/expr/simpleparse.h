@@ -25,7 +25,11 @@ int parsesimple(parsestate *state, int *failed);
 // commonest of all) it returns 2 with dest holding what multiplying the
 // name's record into it would leave (factor 1, the stable name in as many
 // slots as it stands) and poolpeak raised as taking the record would raise
-// it, but no record taken. Otherwise as parsesimple, dest untouched.
+// it, but no record taken. For any other simple text without '^' it returns
+// 3 with dest holding, in the same way, what the result's record would
+// have held (its factor may be infinite or NaN, which parseexpr turns into
+// the failure the record's would give), and poolpeak raised as the parse's
+// records would raise it. Otherwise as parsesimple, dest untouched.
 int parsesimpleinto(parsestate *state, int *failed, unitproduct *dest);
 
 // 1 when text is one unit name alone, no blank, standing once (no exponent

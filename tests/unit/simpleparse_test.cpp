@@ -248,7 +248,19 @@ TEST_F(SimpleParse, AgreesWithGrammarOnRandomTexts)
     // records of the parse are the last ones there are (or too few).
     int held = n % 10 ? 0 : maxpoolrecords - 1 - static_cast<int>(n / 10 % 8);
     compare(text, held);
+    // With the memo on, names are read as stable texts (the lexer's and
+    // the simple parser's alike); only texts that reduce nothing on the
+    // way (no power, sum or function), so that the memo the first parse
+    // fills cannot serve the second.
+    if (text.find_first_of("^+-(_") == std::string::npos &&
+        text.find("**") == std::string::npos) {
+      memoactive = 1;
+      compare(text, held);
+      memoactive = 0;
+    }
   }
+  dropmemos();
+  resetnames();
 }
 
 }  // namespace
