@@ -30,14 +30,70 @@ int chunkcapacity = 0;
 char *nextfree = nullptr;  // free space of the newest chunk
 size_t storesize = 0;      // bytes carved
 char *chunkend = nullptr;
-nameindex<storedname> storeindex;
+// The hash index of the store, as database/nameindex.h lays one out (open
+// addressing, linear probing, a power-of-two table at most three quarters
+// full, records and hashes in two arrays), but compared by length: the
+// lexer asks for a name inside a text, with no terminator after it, and a
+// copy to terminate it cost more than the probe.
+struct textindex {
+  storedname **records;  // size slots; null when empty
+  unsigned *hashes;      // namehash of each held record's text
+  size_t size;           // 0 or a power of two
+  int shift;             // 32 - log2(size)
+  size_t count;          // records held
+};
+textindex storeindex = {nullptr, nullptr, 0, 32, 0};
 
-unsigned hashof(const char *s, size_t n)
+// Whether the stored text t is the n bytes at s (which hold no NUL).
+inline bool sametext(const char *t, const char *s, size_t n)
 {
-  unsigned h = 0;
   for (size_t i = 0; i < n; i++)
-    h = namehashstep(h, s[i]);
-  return h;
+    if (t[i] != s[i])
+      return false;
+  return t[n] == '\0';
+}
+
+size_t firstslot(unsigned h)
+{
+  return static_cast<unsigned>(h * 2654435769u) >> storeindex.shift;
+}
+
+// The slot of the n bytes at s, whose hash is h, or the empty slot where
+// they would go. The table is not empty.
+size_t findslot(const char *s, size_t n, unsigned h)
+{
+  const textindex &x = storeindex;
+  size_t mask = x.size - 1;
+  for (size_t i = firstslot(h);; i = (i + 1) & mask)
+    if (!x.records[i] ||
+        (x.hashes[i] == h && sametext(x.records[i]->name, s, n)))
+      return i;
+}
+
+void growindex()
+{
+  textindex old = storeindex;
+  textindex &x = storeindex;
+  x.size = old.size ? 2 * old.size : 64;
+  x.shift = 32;
+  for (size_t n = x.size; n > 1; n /= 2)
+    x.shift--;
+  // calloc: the slots a small table never uses stay untouched.
+  x.records = static_cast<storedname **>(
+      zeroallocmem(x.size, sizeof *x.records, "(stablename)"));
+  x.hashes = static_cast<unsigned *>(
+      allocmem(x.size * sizeof *x.hashes, "(stablename)"));
+  size_t mask = x.size - 1;
+  for (size_t i = 0; i < old.size; i++)
+    if (old.records[i]) {
+      size_t j = firstslot(old.hashes[i]);
+      while (x.records[j])
+        j = (j + 1) & mask;
+      x.records[j] = old.records[i];
+      x.hashes[j] = old.hashes[i];
+    }
+  free(old.records);
+  free(old.hashes);
 }
 
 // A block for a record and n+1 bytes of text, aligned for the record.
@@ -65,20 +121,12 @@ storedname *carve(size_t n)
   return r;
 }
 
-// Looks a name up without a terminator: the index compares terminated
-// texts, so a name of the store is compared here by length and bytes.
+// The stable text of the n bytes at s, whose hash is h, or null.
 char *lookup(const char *s, size_t n, unsigned h)
 {
-  char small[256];
-  if (n < sizeof small) {
-    memcpy(small, s, n);
-    small[n] = 0;
-    storedname *r = storeindex.find(small, h);
-    return r ? r->name : nullptr;
-  }
-  char *copy = dupnstr(s, n, "(stablename)");
-  storedname *r = storeindex.find(copy, h);
-  free(copy);
+  if (!storeindex.size)
+    return nullptr;
+  storedname *r = storeindex.records[findslot(s, n, h)];
   return r ? r->name : nullptr;
 }
 
@@ -88,26 +136,41 @@ size_t stablestoresize() { return storesize; }
 
 char *findstablename(const char *s, size_t n)
 {
-  return lookup(s, n, hashof(s, n));
+  return lookup(s, n, namehash(s, n));
 }
 
 char *findstabletext(const char *s, unsigned hash)
 {
-  storedname *r = storeindex.find(s, hash);
-  return r ? r->name : nullptr;
+  const textindex &x = storeindex;
+  if (!x.size)
+    return nullptr;
+  size_t mask = x.size - 1;
+  for (size_t i = firstslot(hash);; i = (i + 1) & mask) {
+    storedname *r = x.records[i];
+    if (!r)
+      return nullptr;
+    if (x.hashes[i] == hash && samename(r->name, s))
+      return r->name;
+  }
 }
 
 char *stablename(const char *s, size_t n)
 {
-  unsigned h = hashof(s, n);
-  if (char *found = lookup(s, n, h))
-    return found;
+  unsigned h = namehash(s, n);
+  textindex &x = storeindex;
+  if (4 * (x.count + 1) > 3 * x.size)
+    growindex();
+  size_t i = findslot(s, n, h);
+  if (x.records[i])
+    return x.records[i]->name;
   storedname *r = carve(n);
   r->name = reinterpret_cast<char *>(r + 1);
   r->info = stableinfo{};
   memcpy(r->name, s, n);
   r->name[n] = 0;
-  storeindex.add(r, h);
+  x.records[i] = r;
+  x.hashes[i] = h;
+  x.count++;
   return r->name;
 }
 
@@ -120,7 +183,9 @@ char *copyname(char *s, const char *caller)
 
 void resetnames()
 {
-  storeindex.clear();
+  free(storeindex.records);
+  free(storeindex.hashes);
+  storeindex = {nullptr, nullptr, 0, 32, 0};
   for (int i = 0; i < nstablechunks; i++)
     free(reinterpret_cast<void *>(stablechunks[i].begin));
   free(stablechunks);
