@@ -421,12 +421,19 @@ double flatexpression(flatdescent *d, int least, bool negative)
 
 int isonename(const char *text)
 {
-  token tokens[maxtokens];
-  int records, names;
-  bool powers;
-  return scan(text, tokens, &records, &names, &powers) == 2 &&
-         tokens[0].kind == kind_unit && tokens[0].start == 0 &&
-         tokens[0].count == 1 && text[tokens[0].namelength] == '\0';
+  // What the scan reads of such a text, and no more: no number or blank
+  // before the name, nothing after it, and the run a unit name standing
+  // once.
+  if (isin(*text, numberchars))
+    return 0;
+  size_t len = 0;
+  while (!endsname.ends[static_cast<unsigned char>(text[len])])
+    len++;
+  if (len == 0 || text[len] != '\0' || text[0] == '_' || text[len - 1] == '.' ||
+      text[len - 1] == ',' || text[len - 1] == '_')
+    return 0;
+  token t;
+  return scanname(text, len, &t) && t.kind == kind_unit && t.count == 1;
 }
 
 int parsesimple(parsestate *state, int *failed)

@@ -90,6 +90,21 @@ bool taken(const char *text)
   return took != 0;
 }
 
+// What isonename answers, as the parser gives it: the text parses to one
+// name, the whole text, standing once, factor 1.
+bool parsestoonename(const char *text)
+{
+  parsestate state = {text, 0, nullptr, status_parse};
+  int failed = 1;
+  if (!parsesimple(&state, &failed) || failed)
+    return false;
+  const unitproduct *u = state.result;
+  bool one = u->factor == 1 && u->numerator[0] && !u->numerator[1] &&
+             !u->denominator[0] && strcmp(u->numerator[0], text) == 0;
+  freeunit(state.result);
+  return one;
+}
+
 class SimpleParse : public ::testing::Test {
  protected:
   static void SetUpTestSuite()
@@ -133,6 +148,10 @@ TEST_F(SimpleParse, AgreesWithGrammarOnTheDatabase)
         texts++;
         simple += taken(text);
       }
+      std::string n = u->name;
+      for (const std::string &text : {n, n + "s", n + "2", " " + n, n + " "})
+        EXPECT_EQ(isonename(text.c_str()) != 0, parsestoonename(text.c_str()))
+            << text;
     }
   for (int i = 0; i < prefixhashsize; i++)
     for (prefixentry *p = prefixtable[i]; p; p = p->next)
@@ -248,6 +267,8 @@ TEST_F(SimpleParse, AgreesWithGrammarOnRandomTexts)
     // records of the parse are the last ones there are (or too few).
     int held = n % 10 ? 0 : maxpoolrecords - 1 - static_cast<int>(n / 10 % 8);
     compare(text, held);
+    EXPECT_EQ(isonename(text.c_str()) != 0, parsestoonename(text.c_str()))
+        << text;
     // With the memo on, names are read as stable texts (the lexer's and
     // the simple parser's alike); only texts that reduce nothing on the
     // way (no power, sum or function), so that the memo the first parse
