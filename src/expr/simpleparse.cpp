@@ -8,6 +8,7 @@
 #include "expr/simpleparse.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "algebra/memo.h"
@@ -106,7 +107,7 @@ bool mayfollow(int prev, tokenkind k)
 // Reads text into tokens, ending with kind_end, as yylex would cut it.
 // Returns the count, or 0 when the text is not a simple expression. Reads
 // the function table, the parameter binding and nothing else; changes
-// nothing (errno included: only the exact decimal conversion is tried).
+// nothing (errno included).
 // Inline in both callers: parsesimple's is on the path of every parse.
 [[gnu::always_inline]] inline int scan(const char *text, token *tokens,
                                        int *records, int *names, bool *powers)
@@ -151,10 +152,22 @@ bool mayfollow(int prev, tokenkind k)
       return 0;
     default:
       if (isin(*s, numberchars)) {
-        // Only what the lexer converts without strtod: the others (hex,
-        // overflow, a bare '.') are the grammar's to read and report.
+        // Read as lexnumber reads it, plaindecimal or else strtod; a number
+        // out of range or no number at all (a bare '.') is the grammar's
+        // to read and report. errno is left as it was.
         const char *end;
-        if (!plaindecimal(s, &t.number, &end) || isin(*end, numberchars))
+        if (!plaindecimal(s, &t.number, &end)) {
+          int saved = errno;
+          errno = 0;
+          char *e;
+          t.number = strtod(s, &e);
+          bool outofrange = errno != 0;
+          errno = saved;
+          if (outofrange || e == s)
+            return 0;
+          end = e;
+        }
+        if (isin(*end, numberchars))
           return 0;
         t.kind = kind_number;
         position = static_cast<int>(end - text);
