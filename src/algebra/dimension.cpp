@@ -198,7 +198,8 @@ __attribute__((noinline)) int takevalue(dimensions *d, const char *name,
       d->names.push_back(*p);
       ++*count;
     }
-  releasenames(&local);
+  if (!ok)
+    releasenames(&local);  // stable names are never freed: nothing to do
   return ok ? 0 : -1;
 }
 

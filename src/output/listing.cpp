@@ -5,10 +5,12 @@
 #include "output/listing.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "algebra/dimension.h"
 #include "algebra/reduce.h"
@@ -28,16 +30,16 @@ const char *const tabletext = "<piecewise linear>";
 enum { listingstep = 100 };  // entries added each time the listing is full
 
 struct listingentry {
+  uint64_t key;             // the name's first 8 bytes, big-endian, zeros
+                            // after its end: orders as namecmp does
   const char *name;         // points into the database
   const char *description;  // into the database, or a fixed text above
-  int width;                // strwidth of the name
 };
 
 struct listing {
   listingentry *entries;  // allocmem block of capacity entries
   int count;
   int capacity;
-  int widest;          // strwidth of the widest name stored
   unitproduct *have;   // conformable mode: the reduced quantity
   dimensions *walk;    // conformable mode: have's dimensions, or null
   const char *search;  // search mode: the text names must contain
@@ -50,14 +52,27 @@ void storeentry(listing *l, const char *name, const char *description)
     l->entries = static_cast<listingentry *>(reallocmem(
         l->entries, l->capacity * sizeof(listingentry), "(addtolist)"));
   }
-  int width = strwidth(name);
+  uint64_t key = 0;
+  const char *p = name;
+  for (int i = 0; i < 8; i++) {
+    key = key << 8 | static_cast<unsigned char>(*p);
+    if (*p)
+      p++;
+  }
+  l->entries[l->count].key = key;
   l->entries[l->count].name = name;
   l->entries[l->count].description =
       strchr(description, '!') ? primitivetext : description;
-  l->entries[l->count].width = width;
   l->count++;
-  if (width > l->widest)
-    l->widest = width;
+}
+
+// The order of the listing: namecmp's (strcmp's), the first 8 bytes
+// compared at once.
+bool before(const listingentry &a, const listingentry &b)
+{
+  if (a.key != b.key)
+    return a.key < b.key;
+  return namecmp(a.name, b.name) < 0;
 }
 
 // Whether text, the text to evaluate of the entry name (for a unit, its name
@@ -147,10 +162,7 @@ void tryallunits(unitproduct *have, const char *search)
 
   freedimensions(l.walk);
 
-  std::stable_sort(l.entries, l.entries + l.count,
-                   [](const listingentry &a, const listingentry &b) {
-                     return namecmp(a.name, b.name) < 0;
-                   });
+  std::stable_sort(l.entries, l.entries + l.count, before);
 
   if (l.count == 0) {
     printf("No matching derar found.\n");
@@ -158,6 +170,15 @@ void tryallunits(unitproduct *have, const char *search)
     return;
   }
   int describe = settings.verbose > 0 || settings.interactive;
+  // The names' widths, for the descriptions' column.
+  std::vector<int> widths;
+  int widest = 0;
+  if (describe)
+    for (int i = 0; i < l.count; i++) {
+      widths.push_back(strwidth(l.entries[i].name));
+      if (widths.back() > widest)
+        widest = widths.back();
+    }
   FILE *out = openpager(l.count);
   // Each line is laid out whole and written at once: the padding and the
   // description's bytes one call each cost more than the rest of a line.
@@ -166,7 +187,8 @@ void tryallunits(unitproduct *have, const char *search)
     const listingentry &e = l.entries[i];
     line = e.name;
     if (describe) {
-      int pad = l.widest - (e.width > 0 ? e.width : 0) + 1;  // at least 1
+      int width = widths[static_cast<size_t>(i)];
+      int pad = widest - (width > 0 ? width : 0) + 1;  // at least 1
       line.append(static_cast<size_t>(pad), ' ');
       adddescription(line, e.description);
     }
