@@ -20,26 +20,39 @@ bool plaindecimal(const char *s, double *value, const char **end)
   static const double powers[] = {
       1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  unsigned long long m = 0;
-  int significant = 0, places = 0;
-  bool digits = false;
+  // One loop for the whole part and one for the fraction, so that a digit
+  // costs a compare and a multiply-add: every number of a definition and
+  // of a typed line comes here. Leading zeros (those after the point too,
+  // while no other digit has come) are not significant; every digit after
+  // the point is a place. m wraps only past 15 significant digits, where
+  // the text is declined anyway.
+  auto digit = [](char c) {
+    return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
+  };
   const char *p = s;
-  for (bool point = false;; p++) {
-    if (*p == '.' && !point) {
-      point = true;
-      continue;
-    }
-    if (*p < '0' || *p > '9')
-      break;
-    digits = true;
-    if (point && ++places > 22)
-      return false;
-    if (m == 0 && *p == '0')
-      continue;
-    if (++significant > 15)
-      return false;
-    m = m * 10 + static_cast<unsigned>(*p - '0');
+  while (*p == '0')
+    p++;
+  const char *first = p;  // the whole part's first significant digit
+  unsigned long long m = 0;
+  for (unsigned d; (d = digit(*p)) < 10; p++)
+    m = m * 10 + d;
+  size_t significant = static_cast<size_t>(p - first);
+  bool digits = p != s;
+  size_t places = 0;
+  if (*p == '.') {
+    const char *fraction = ++p;
+    if (significant == 0)
+      while (*p == '0')
+        p++;
+    first = p;
+    for (unsigned d; (d = digit(*p)) < 10; p++)
+      m = m * 10 + d;
+    significant += static_cast<size_t>(p - first);
+    places = static_cast<size_t>(p - fraction);
+    digits = digits || places > 0;
   }
+  if (significant > 15 || places > 22)
+    return false;
   if (!digits || *p == 'x' || *p == 'X' || *p == 'p' || *p == 'P')
     return false;
   // An exponent (strtod takes one only with a digit after the optional
@@ -47,7 +60,7 @@ bool plaindecimal(const char *s, double *value, const char **end)
   // m * 10^(exponent - places), still exact while that power is one of the
   // table's: one multiplication or division of two exact values rounds
   // correctly.
-  int scale = -places;
+  int scale = -static_cast<int>(places);
   if (*p == 'e' || *p == 'E') {
     const char *q = p + 1;
     bool negative = *q == '-';
