@@ -632,41 +632,15 @@ void copysixteen(char *to, const char *from) { memcpy(to, from, 16); }
                  o.errfile, 0, 0);
 }
 
-// newplainunit for a name of at most 16 bytes while the unit index is not
-// built, which is every unit a one-shot's start-up reads.
-[[gnu::noinline]] int addshortunit(const char *name, size_t len,
-                                   const char *definition, size_t dlen,
-                                   int line, const unitorigin &o)
+// The entry of a new unit whose name passed every check, made by the short
+// ways below: its name and definition copied 16 bytes at a time into the
+// newest chunk, which the caller has found to hold size + 16 bytes (the
+// 16 bytes of room past the entry that the copies may write, which the
+// next entry overwrites), at the head of bucket hash % unithashsize.
+[[gnu::always_inline]] inline unitentry *makeshortunit(
+    const char *name, size_t len, const char *definition, size_t dlen,
+    size_t size, unsigned hash, int line, const unitorigin &o)
 {
-  // Nearly every unit of a one-shot's start-up is a new name that passes
-  // every check. It takes the short way below, with addunit's result: no
-  // message, a new entry at its bucket's head, its bit in the filter. Any
-  // other goes the whole way, which does every check again. The copies
-  // move 16 bytes at a time (the caller lets 16 bytes past each
-  // terminator be read), so an entry is made with 16 bytes of room past
-  // it, which the next entry overwrites. Without room for that in the
-  // newest chunk, the whole way starts the next chunk; under
-  // AddressSanitizer every entry is a chunk of its own, with those 16
-  // bytes, so that the short way is checked too.
-  unsigned hash = hashshortname(name, len);
-  size_t size = (offsetof(unitentry, name) + len + 1 + dlen + 1 +
-                 alignof(unitentry) - 1) &
-                ~(alignof(unitentry) - 1);
-  unsigned edges =
-      (nameedges.flags[static_cast<unsigned char>(name[0])] & 1) |
-      (nameedges.flags[static_cast<unsigned char>(name[len - 1])] & 2);
-  unsigned key = filterkey(hash);
-  uint64_t bit = uint64_t{1} << (key % 64);
-  uint64_t &word = unitfilter[key / 64];
-  if (edges || (word & bit) || maybereserved(hash))
-    return addplainunit(name, len, definition, dlen, line, o);
-#if defined(__SANITIZE_ADDRESS__)
-  makeroom(size + 16);
-#else
-  if (static_cast<size_t>(entryend - entrynext) < size + 16)
-    return addplainunit(name, len, definition, dlen, line, o);
-#endif
-  word |= bit;
   tablegeneration++;
   unitentry *u = reinterpret_cast<unitentry *>(entrynext);
   entrynext += size;
@@ -685,6 +659,79 @@ void copysixteen(char *to, const char *from) { memcpy(to, from, 16); }
     (*o.count)++;
   u->line = line;
   u->file = o.file;
+  return u;
+}
+
+// The bytes of the entry of a unit (aligned), given the lengths of its
+// name and definition.
+size_t unitsize(size_t len, size_t dlen)
+{
+  const size_t align = alignof(unitentry);
+  return (offsetof(unitentry, name) + len + 1 + dlen + 1 + align - 1) &
+         ~(align - 1);
+}
+
+// Whether the first or last byte of a name sends it the whole way.
+unsigned nameedge(const char *name, size_t len)
+{
+  return (nameedges.flags[static_cast<unsigned char>(name[0])] & 1) |
+         (nameedges.flags[static_cast<unsigned char>(name[len - 1])] & 2);
+}
+
+// Whether the newest chunk lacks room for an entry of size bytes and the
+// 16 bytes past it that the short ways' copies write. Without room, the
+// whole way starts the next chunk; under AddressSanitizer every entry is
+// a chunk of its own, with those 16 bytes, so that the short ways are
+// checked too.
+bool noshortroom(size_t size)
+{
+#if defined(__SANITIZE_ADDRESS__)
+  makeroom(size + 16);
+  return false;
+#else
+  return static_cast<size_t>(entryend - entrynext) < size + 16;
+#endif
+}
+
+// newplainunit for a name of at most 16 bytes while the unit index is not
+// built, which is every unit a one-shot's start-up reads.
+[[gnu::noinline]] int addshortunit(const char *name, size_t len,
+                                   const char *definition, size_t dlen,
+                                   int line, const unitorigin &o)
+{
+  // Nearly every unit of a one-shot's start-up is a new name that passes
+  // every check. It takes the short way, with addunit's result: no
+  // message, a new entry at its bucket's head, its bit in the filter. Any
+  // other goes the whole way, which does every check again.
+  unsigned hash = hashshortname(name, len);
+  size_t size = unitsize(len, dlen);
+  unsigned key = filterkey(hash);
+  uint64_t bit = uint64_t{1} << (key % 64);
+  uint64_t &word = unitfilter[key / 64];
+  if (nameedge(name, len) || (word & bit) || maybereserved(hash) ||
+      noshortroom(size))
+    return addplainunit(name, len, definition, dlen, line, o);
+  word |= bit;
+  makeshortunit(name, len, definition, dlen, size, hash, line, o);
+  return status_ok;
+}
+
+// newplainunit for a name of at most 16 bytes once the unit index is
+// built, which is every unit that the other runs' start-up reads: the
+// same short way, the index probed once to tell a new name and to add it.
+[[gnu::noinline]] int addindexedunit(const char *name, size_t len,
+                                     const char *definition, size_t dlen,
+                                     int line, const unitorigin &o)
+{
+  unsigned hash = hashshortname(name, len);
+  size_t size = unitsize(len, dlen);
+  size_t slot;
+  if (nameedge(name, len) || maybereserved(hash) || noshortroom(size) ||
+      unitindex.findforadd(name, hash, &slot))
+    return addplainunit(name, len, definition, dlen, line, o);
+  unitindex.insert(
+      slot, makeshortunit(name, len, definition, dlen, size, hash, line, o),
+      hash);
   return status_ok;
 }
 }  // namespace
@@ -692,8 +739,14 @@ void copysixteen(char *to, const char *from) { memcpy(to, from, 16); }
 int newplainunit(const char *name, size_t len, const char *definition,
                  size_t dlen, int line, const unitorigin &o)
 {
-  // Both ways are calls in tail position: this part saves no register.
-  if (len > 16 || unitindexed || !fewlookups() || unitcount >= filteredunits)
+  // Every way is a call in tail position: this part saves no register.
+  if (len > 16)
+    return addplainunit(name, len, definition, dlen, line, o);
+  if (unitindexed)
+    return addindexedunit(name, len, definition, dlen, line, o);
+  // The first unit of a run that builds its index as it reads goes the
+  // whole way, which builds it.
+  if (!fewlookups() || unitcount >= filteredunits)
     return addplainunit(name, len, definition, dlen, line, o);
   return addshortunit(name, len, definition, dlen, line, o);
 }

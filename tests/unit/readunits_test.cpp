@@ -697,15 +697,18 @@ TEST_F(Reader, PlainLinesReadAsEveryOtherLine)
   // The line source hands most lines to the reader through takeplain,
   // which does in one scan what next() and the reader's pass over the line
   // do. Each file here is read both ways, in and out of check mode (which
-  // reports redefinitions) and with UTF-8 on and off, and must leave the
-  // same tables, messages, counts and status: the bundled database, and
-  // random files of the pieces that steer either way, long enough to put
-  // every kind of line across a block edge.
+  // reports redefinitions), with UTF-8 on and off, and as a one-shot run
+  // (the unit index left unbuilt) and an interactive one (built as the
+  // units come, the short way for plain names probing it), and must leave
+  // the same tables, messages, counts and status: the bundled database,
+  // and random files of the pieces that steer either way, long enough to
+  // put every kind of line across a block edge.
   logcapture log;
   auto readboth = [&](const std::string &path) {
-    for (int mode = 0; mode < 4; mode++) {
+    for (int mode = 0; mode < 8; mode++) {
       settings.checkmode = mode & 1;
-      startup.utf8active = mode >> 1;
+      startup.utf8active = (mode >> 1) & 1;
+      settings.interactive = mode >> 2;
       std::string seen[2];
       for (int plain = 0; plain < 2; plain++) {
         plainlinesactive = plain;
@@ -720,6 +723,7 @@ TEST_F(Reader, PlainLinesReadAsEveryOtherLine)
                       dumptables() + log.text().substr(logged);
       }
       plainlinesactive = 1;
+      settings.interactive = 0;
       ASSERT_EQ(seen[0], seen[1]) << path << " mode " << mode;
     }
   };
