@@ -9,21 +9,6 @@ int workdepth = 0;
 int workspent = 0;
 long worklimit = maxevaluationwork;
 
-void beginwork()
-{
-  if (workdepth++ == 0) {
-    workdone = 0;
-    workspent = 0;
-  }
-}
-
-int endwork(int status)
-{
-  if (workdepth > 0)
-    workdepth--;
-  return workspent ? status_work_limit : status;
-}
-
 void resetwork()
 {
   workdone = 0;

@@ -5,6 +5,8 @@
 // running for hours. Owns workdone, workdepth, workspent and worklimit.
 #pragma once
 
+#include "support/status.h"
+
 // Steps one top-level evaluation may take. The largest evaluation of the
 // bundled database (check mode's probes included) takes 401; this many
 // take about 25 ms, so that even check mode over forty such definitions
@@ -19,11 +21,23 @@ extern int workdepth;  // nested beginwork calls now open
 extern int workspent;  // 1 once the evaluation in progress ran out
 
 // Opens an evaluation step of parseexpr or normalizeunit: the outermost one
-// (depth 0) starts a fresh budget; nested ones share it.
-void beginwork();
+// (depth 0) starts a fresh budget; nested ones share it. Inline, as the two
+// below: every parse of a definition opens and closes one.
+inline void beginwork()
+{
+  if (workdepth++ == 0) {
+    workdone = 0;
+    workspent = 0;
+  }
+}
 // Closes what beginwork opened: status, or status_work_limit when the
 // budget ran out anywhere inside, whatever failure that caused further up.
-int endwork(int status);
+inline int endwork(int status)
+{
+  if (workdepth > 0)
+    workdepth--;
+  return workspent ? status_work_limit : status;
+}
 // Counts one step; false once the budget is spent (the caller fails).
 // Inline: every name that reduction meets counts one.
 inline bool countwork()
