@@ -25,42 +25,31 @@
 
 namespace {
 
-// The filter of maybefunction: a bit per key of a built-in or nonlinear
-// function's name (its first and last bytes and its length), for the
-// tables of one generation. Rebuilt when the tables have changed since.
-enum { filterbits = 4096 };
-struct functionfilter {
-  unsigned long generation;  // tablegeneration + 1 when built; 0: never
-  unsigned long long bits[filterbits / 64];
-};
-functionfilter filter;
-
-unsigned filterkey(const char *s, size_t n)
-{
-  unsigned first = static_cast<unsigned char>(s[0]);
-  unsigned last = static_cast<unsigned char>(s[n - 1]);
-  return (first * 131u + last * 17u + static_cast<unsigned>(n)) % filterbits;
-}
-
 void setfilterbit(const char *name)
 {
   size_t n = strlen(name);
   if (n == 0)
     return;
   unsigned k = filterkey(name, n);
-  filter.bits[k / 64] |= 1ull << (k % 64);
+  functionnames.bits[k / 64] |= 1ull << (k % 64);
 }
+
+}  // namespace
+
+functionfilter functionnames = {};
 
 void buildfilter()
 {
-  memset(filter.bits, 0, sizeof filter.bits);
+  memset(functionnames.bits, 0, sizeof functionnames.bits);
   for (size_t i = 0; const builtinfunc *row = builtinrow(i); i++)
     setfilterbit(row->name);
   for (funcentry *const f : functable)
     for (const funcentry *g = f; g; g = g->next)
       setfilterbit(g->name);
-  filter.generation = tablegeneration + 1;
+  functionnames.generation = tablegeneration + 1;
 }
+
+namespace {
 
 // A pool record holding a copy of source, or TOK_POOLFULL.
 int copytoken(YYSTYPE *value, const unitproduct *source)
@@ -186,14 +175,6 @@ int lexname(YYSTYPE *value, parsestate *state, const char *run, size_t n)
 }
 
 }  // namespace
-
-bool maybefunction(const char *s, size_t n)
-{
-  if (filter.generation != tablegeneration + 1)
-    buildfilter();
-  unsigned k = filterkey(s, n);
-  return (filter.bits[k / 64] >> (k % 64)) & 1;
-}
 
 int namepower(const char *run, size_t n, size_t *namelength)
 {

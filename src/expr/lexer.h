@@ -1,11 +1,13 @@
-// The per-parse state shared by the grammar and the lexer, and the lexer
-// entry yylex. Internal to src/expr: nothing outside the expression language
-// includes this. Owns no process-wide state.
+// The per-parse state shared by the grammar and the lexer, the lexer entry
+// yylex and the filter of function names. Internal to src/expr: nothing
+// outside the expression language includes this. Owns functionnames (the
+// filter; defined in lexer.cpp).
 #pragma once
 
 #include <cstddef>
 #include <cstring>
 
+#include "database/tables.h"
 #include "expr/parse.h"
 
 union YYSTYPE;
@@ -72,11 +74,37 @@ inline bool underscorebeforedigits(const char *run, size_t n)
   return run[i] == '_';
 }
 
+// The filter of maybefunction: a bit per key of a built-in or nonlinear
+// function's name (its first and last bytes and its length), for the
+// tables of one generation. Written only by buildfilter, which the first
+// maybefunction after the tables changed calls.
+enum { filterbits = 4096 };
+struct functionfilter {
+  unsigned long generation;  // tablegeneration + 1 when built; 0: never
+  unsigned long long bits[filterbits / 64];  // the keys of the names
+};
+extern functionfilter functionnames;
+void buildfilter();
+
+inline unsigned filterkey(const char *s, size_t n)
+{
+  unsigned first = static_cast<unsigned char>(s[0]);
+  unsigned last = static_cast<unsigned char>(s[n - 1]);
+  return (first * 131u + last * 17u + static_cast<unsigned>(n)) % filterbits;
+}
+
 // False when the name run of n bytes at s is certainly neither a built-in
 // nor a nonlinear function of the current tables (findbuiltin and
 // findfunction would give null); true when it may be one. A name costs a
-// look at one bit instead of the two searches.
-bool maybefunction(const char *s, size_t n);
+// look at one bit instead of the two searches. Inline: the lexer and the
+// simple parser ask it of nearly every name.
+inline bool maybefunction(const char *s, size_t n)
+{
+  if (functionnames.generation != tablegeneration + 1)
+    buildfilter();
+  unsigned k = filterkey(s, n);
+  return (functionnames.bits[k / 64] >> (k % 64)) & 1;
+}
 
 // How a unit name run of n bytes is read: 1 with *namelength n, or the
 // count of a trailing exponent digit with *namelength the bytes before it
