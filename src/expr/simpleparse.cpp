@@ -430,6 +430,54 @@ double flatexpression(flatdescent *d, int least, bool negative)
   }
 }
 
+// The descent without records for a product of terms alone (no operator
+// but '|'), the commonest form of all ("0.3048 m", "1|3 ft", "kg m"),
+// without its recursion: a b c is a (b c), so the factor is the numbers'
+// product taken from the right (a name's factor, 1, changes no bit), the
+// names stand in the numerator in the order of the text, and every record
+// is still held once the last token is read, so the pool's peak is the
+// scan's count of them. 0, having done nothing, for any other text.
+int flatterms(parsestate *state, const token *tokens, int records,
+              unitproduct *dest)
+{
+  int n = 0;
+  while (tokens[n].kind == kind_number || tokens[n].kind == kind_unit ||
+         tokens[n].kind == kind_bar)
+    n++;
+  if (tokens[n].kind != kind_end)
+    return 0;
+  double numbers[maxtokens];
+  int nnumbers = 0, nnum = 0;
+  for (int i = 0; i < n; i++) {
+    const token &t = tokens[i];
+    if (t.kind == kind_unit) {
+      const char *run = state->text + t.start;
+      size_t length = static_cast<size_t>(t.namelength);
+      char *name = keyname(run, length);
+      for (int k = 0; k < t.count; k++)
+        dest->numerator[nnum++] = name ? name : dupnstr(run, length, "(yylex)");
+    } else {
+      double x = t.number;
+      for (; tokens[i + 1].kind == kind_bar; i += 2)
+        x = x / tokens[i + 2].number;
+      numbers[nnumbers++] = x;
+    }
+  }
+  dest->numerator[nnum] = nullptr;
+  double factor = 1;
+  if (nnumbers) {
+    factor = numbers[--nnumbers];
+    while (nnumbers)
+      factor = numbers[--nnumbers] * factor;
+    errno = 0;  // as reading a number leaves it
+  }
+  dest->factor = factor;
+  if (poolcount + records > poolpeak)
+    poolpeak = poolcount + records;
+  state->position = -1;
+  return 1;
+}
+
 }  // namespace
 
 int isonename(const char *text)
@@ -497,6 +545,9 @@ int parsesimpleinto(parsestate *state, int *failed, unitproduct *dest)
   }
   if (dest && !powers && names < maxsubunits) {
     // No list can fill: at most maxsubunits - 1 names in all.
+    *failed = 0;
+    if (flatterms(state, tokens, records, dest))
+      return 3;
     flatdescent f = {state, tokens, -1,   nullptr, settings.oldstar ? 1 : 0,
                      0,     0,      dest, 0,       0};
     readflat(&f);
