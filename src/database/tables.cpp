@@ -227,11 +227,20 @@ char *entryend;
 }  // namespace
 
 namespace {
-// Starts a new chunk with room for at least size bytes (a multiple of the
-// entry alignment). Out of line: see newplainunit.
+// The alignment of every entry but a unit's (which is packed), and of the
+// other blocks allocentry gives.
+enum : size_t { entryalign = 8 };
+static_assert(entryalign >= alignof(prefixentry) &&
+                  entryalign >= alignof(aliasentry) &&
+                  entryalign >= alignof(funcentry) &&
+                  entryalign >= alignof(double),
+              "allocentry's blocks aligned for what they hold");
+
+// Starts a new chunk with room for at least size bytes. Out of line: see
+// newplainunit.
 [[gnu::noinline]] void newchunk(size_t size)
 {
-  const size_t align = alignof(unitentry);
+  const size_t align = entryalign;
 #if defined(__SANITIZE_ADDRESS__)
   const size_t chunksize = 0;
 #else
@@ -247,20 +256,42 @@ namespace {
   entryend = entrynext + bytes;
 }
 
-// Makes the newest chunk hold at least size more bytes (size a multiple of
-// the entry alignment).
+// Makes the newest chunk hold at least size more bytes.
 void makeroom(size_t size)
 {
   if (static_cast<size_t>(entryend - entrynext) < size)
     newchunk(size);
 }
+
+// The bytes of a unit's entry, given the lengths of its name and
+// definition.
+size_t unitsize(size_t len, size_t dlen)
+{
+  return offsetof(unitentry, name) + len + 1 + dlen + 1;
+}
+
+// A block of size bytes for a unit's entry, at any alignment.
+unitentry *allocunitentry(size_t size)
+{
+  makeroom(size);
+  unitentry *u = reinterpret_cast<unitentry *>(entrynext);
+  entrynext += size;
+  return u;
+}
 }  // namespace
 
 void *allocentry(size_t size)
 {
-  const size_t align = alignof(unitentry);
+  // A unit's entry before may have left the next free byte unaligned; a
+  // fresh chunk starts aligned.
+  const size_t align = entryalign;
   size = (size + align - 1) & ~(align - 1);
-  makeroom(size);
+  size_t skip = (0 - reinterpret_cast<uintptr_t>(entrynext)) & (align - 1);
+  if (static_cast<size_t>(entryend - entrynext) < skip + size) {
+    newchunk(size);
+    skip = 0;
+  }
+  entrynext += skip;
   void *block = entrynext;
   entrynext += size;
   return block;
@@ -574,8 +605,7 @@ namespace {
     // The entry, its name and its first definition in one block: one
     // allocation for every unit that start-up reads. A later definition
     // gets a block of its own (freedefinition tells the two apart).
-    u = static_cast<unitentry *>(
-        allocentry(offsetof(unitentry, name) + len + 1 + dlen + 1));
+    u = allocunitentry(unitsize(len, dlen));
     copytext(u->name, name, len + 1);
     u->definition = u->name + len + 1;
     copytext(u->definition, definition, dlen + 1);
@@ -660,15 +690,6 @@ void copysixteen(char *to, const char *from) { memcpy(to, from, 16); }
   u->line = line;
   u->file = o.file;
   return u;
-}
-
-// The bytes of the entry of a unit (aligned), given the lengths of its
-// name and definition.
-size_t unitsize(size_t len, size_t dlen)
-{
-  const size_t align = alignof(unitentry);
-  return (offsetof(unitentry, name) + len + 1 + dlen + 1 + align - 1) &
-         ~(align - 1);
 }
 
 // Whether the first or last byte of a name sends it the whole way.

@@ -28,8 +28,11 @@ void vfileerror(FILE *errfile, const char *format, va_list args);
 
 // A unit's name is part of its entry's block (the first definition
 // follows it there): start-up creates thousands of entries, and every byte
-// of them is memory touched for the first time.
-struct unitentry {
+// of them is memory touched for the first time. Packed, so that an entry
+// begins right where the one before ends: rounding each to the alignment
+// of its pointers took three or four bytes a unit (2.5 of its 38 pages of
+// the bundled database). Nothing takes the address of a field.
+struct __attribute__((packed)) unitentry {
   char *definition;  // trimmed; "!" or "!dimensionless" for a primitive
   char *file;        // shared file name, or null for a variable
   unitentry *next;   // next in the bucket

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <random>
@@ -287,6 +288,69 @@ TEST_F(Database, UnitLookupsBeforeAndAfterTheIndex)
     }
   for (int lookups = 0; lookups < 3; lookups++)
     EXPECT_EQ(seen[0][lookups], seen[1][lookups]) << lookups;
+}
+
+TEST_F(Database, EntriesAlignedAfterPackedUnits)
+{
+  // A unit's entry is packed and may end at any byte of the chunk; every
+  // other entry, and a function's bounds, must still come aligned for what
+  // it holds, and nothing may overlap. (Texts are appended piece by piece:
+  // operator+ on them draws a false -Wrestrict from libstdc++ at -O3.)
+  auto aligned = [](const void *p, size_t align) {
+    return reinterpret_cast<uintptr_t>(p) % align == 0;
+  };
+  auto named = [](const char *head, int i, const char *tail = "") {
+    std::string s = head;
+    s += std::to_string(i);
+    s += tail;
+    return s;
+  };
+  auto unitname = [&](int i) {
+    std::string s(1 + i % 8, 'u');
+    s += named("", i, "_x");
+    return s;
+  };
+  for (int i = 0; i < 64; i++) {
+    std::string unit = unitname(i), definition(1 + i / 8, '7');
+    ASSERT_EQ(newunit(unit.c_str(), definition.c_str(), &count, i, testfile,
+                      nullptr, 0, 0),
+              status_ok);
+    ASSERT_EQ(prefix(named("p", i, "-").c_str(), "10"), status_ok);
+    prefixentry *p = findprefix(named("p", i).c_str());
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(aligned(p, alignof(prefixentry))) << i;
+    ASSERT_EQ(newunit(named("v", i, "_y").c_str(), "1", &count, i, testfile,
+                      nullptr, 0, 0),
+              status_ok);
+    ASSERT_EQ(function(named("f", i, "(x)").c_str(),
+                       "derar=[1;1] domain=[-1.5,2] x ; f", nullptr),
+              status_ok);
+    funcentry *f = findfunction(named("f", i).c_str());
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(aligned(f, alignof(funcentry))) << i;
+    EXPECT_TRUE(aligned(f->forward.domainmin, alignof(double))) << i;
+    EXPECT_TRUE(aligned(f->forward.domainmax, alignof(double))) << i;
+    EXPECT_EQ(*f->forward.domainmin, -1.5);
+    EXPECT_EQ(*f->forward.domainmax, 2.0);
+    ASSERT_EQ(newunit(named("w", i, "_z").c_str(), "1", &count, i, testfile,
+                      nullptr, 0, 0),
+              status_ok);
+    ASSERT_EQ(newalias(named("l", i).c_str(), "m;cm", i, testfile, nullptr),
+              status_ok);
+    EXPECT_TRUE(aligned(findalias(named("l", i).c_str()), alignof(aliasentry)))
+        << i;
+  }
+  for (int i = 0; i < 64; i++) {
+    std::string definition(1 + i / 8, '7');
+    unitentry *u = findunit(unitname(i).c_str());
+    ASSERT_NE(u, nullptr) << i;
+    EXPECT_STREQ(u->definition, definition.c_str());
+    EXPECT_EQ(u->line, i);
+    EXPECT_EQ(u->file, testfile);
+    EXPECT_STREQ(findprefix(named("p", i).c_str())->definition, "10");
+    EXPECT_STREQ(findfunction(named("f", i).c_str())->name,
+                 named("f", i).c_str());
+  }
 }
 
 TEST_F(Database, LongestPrefix)
