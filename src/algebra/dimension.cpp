@@ -39,9 +39,16 @@ namespace {
 // the walk to vouch for it. A list never holds more live names than the
 // reduction has met, and grows past its end only when it has no emptied
 // slot, so with at most this many its 99 slots cannot run out; nor can one
-// pass take its 1,000 steps, nor the evaluation its work budget (checked as
-// well, for a lowered limit). Larger trees are left to reduction.
+// pass take its 1,000 steps. Larger trees are left to reduction.
 constexpr int maxnodes = 98;
+
+// The most work (algebra/work.h) the reduction of a quantity the walk
+// vouches for can take: an expansion and a parse for each of its at most
+// maxnodes names, and a step for each primitive slot in each of its passes
+// (at most maxnodes + 1: a pass ends each time names move between the
+// lists). The walk counts names, not the reduction's steps, so it answers
+// only where the budget (lowered for the fuzz targets) leaves this much.
+constexpr long maxvouchedwork = (maxnodes + 1L) * (maxnodes + 2L);
 
 // Bound on the sum, over the steps a reduction takes, of |e| + 1 where e is
 // the binary exponent of the step's factor (frexp): every partial product
@@ -63,7 +70,8 @@ struct dimterm {
 // name the database's definitions hold.
 struct dimrecord {
   const char *name;  // the stable name, whose mark points here; null for
-                     // an owned name walked once
+                     // an owned name walked once; the name in its entry
+                     // for a unit's own name (see ownedslots)
   uint32_t first;    // its terms: terms[first, first + count), sorted by
                      // primitive, no power 0 (the dimensionless left out)
   uint8_t count;
@@ -92,8 +100,16 @@ struct dimensions {
   std::vector<const char *> names;  // the values' names being walked
   std::vector<int> walked;          // a quantity's records, index + 1, negated
                                     // for the denominator
-  unsigned long epoch;              // memoepoch when the records were made
-  int mode;                         // the parse mode of the listing
+  // The records of the units whose own names were walked without a stable
+  // text (walkunit), by the address of the name in the unit's entry (the
+  // record's name): index + 1 in records, 0 for an empty slot; a
+  // power-of-two size kept at most 3/4 full. A definition that names such
+  // a unit later takes its tree from here instead of parsing its
+  // definition again.
+  std::vector<uint32_t> ownedslots;
+  size_t nowned = 0;    // records indexed there
+  unsigned long epoch;  // memoepoch when the records were made
+  int mode;             // the parse mode of the listing
 };
 
 namespace {
@@ -101,10 +117,54 @@ namespace {
 void clearrecords(dimensions *d)
 {
   for (const dimrecord &r : d->records)
-    if (r.name)
-      stablerecord(r.name)->walk = 0;
+    if (stableinfo *info = stablerecord(r.name))  // not a unit's own
+      info->walk = 0;
   d->records.clear();
   d->terms.clear();
+  d->ownedslots.clear();
+  d->nowned = 0;
+}
+
+// The slot of ownedslots where the unit name at name is, or the empty one
+// where it would go.
+size_t ownedslot(const dimensions *d, const char *name)
+{
+  size_t mask = d->ownedslots.size() - 1;
+  uint64_t key = reinterpret_cast<uintptr_t>(name);
+  size_t i = static_cast<size_t>((key * 0x9E3779B97F4A7C15u) >> 32) & mask;
+  for (;; i = (i + 1) & mask) {
+    uint32_t k = d->ownedslots[i];
+    if (k == 0 || d->records[k - 1].name == name)
+      return i;
+  }
+}
+
+// The record of the unit whose own name, at name in its entry, was walked
+// without a stable text, or null.
+const dimrecord *findowned(const dimensions *d, const char *name)
+{
+  if (d->ownedslots.empty())
+    return nullptr;
+  uint32_t k = d->ownedslots[ownedslot(d, name)];
+  return k ? &d->records[k - 1] : nullptr;
+}
+
+// Keeps r, the record of a unit's own name walked without a stable text
+// (its name the name in the unit's entry), in records and ownedslots.
+void addowned(dimensions *d, const dimrecord &r)
+{
+  if (4 * (d->nowned + 1) > 3 * d->ownedslots.size()) {
+    d->ownedslots.assign(
+        d->ownedslots.empty() ? 4096 : 2 * d->ownedslots.size(), 0);
+    for (size_t i = 0; i < d->records.size(); i++)
+      if (d->records[i].name && !isstablename(d->records[i].name))
+        d->ownedslots[ownedslot(d, d->records[i].name)] =
+            static_cast<uint32_t>(i + 1);
+  }
+  d->records.push_back(r);
+  d->ownedslots[ownedslot(d, r.name)] =
+      static_cast<uint32_t>(d->records.size());
+  d->nowned++;
 }
 
 // Sorts the terms from start on by primitive, adds up the powers of each
@@ -160,13 +220,16 @@ int fail(dimensions *d, int index)
 // for name, or null to look it up; an owned name (stable 0) is one whose
 // text has no stable copy, hash its namehash. 1 for a primitive name, 0
 // with *factor, *poolneed, *numerator and *denominator set, -1 when the
-// walk cannot use the step (not a success, a name without a stable text).
+// walk cannot use the step (not a success, a name without a stable text),
+// 3 with *known the record of the unit whose own name the stable name is,
+// walked before without a stable text.
 // Out of line: the value parsed into is large, and the walk recurses.
 __attribute__((noinline)) int takevalue(dimensions *d, const char *name,
                                         int stable, unsigned hash,
                                         const char *definition, double *factor,
                                         int *poolneed, int *numerator,
-                                        int *denominator)
+                                        int *denominator,
+                                        const dimrecord **known)
 {
   *numerator = *denominator = 0;
   if (const memoentry *m = stable ? findmemostep(name, d->mode)
@@ -181,6 +244,15 @@ __attribute__((noinline)) int takevalue(dimensions *d, const char *name,
       d->names.push_back(*p);
     return 0;
   }
+  if (stable && !definition)
+    if (const unitentry *e = findunit(name)) {
+      // The exact name first, as lookupunit tries it: the unit's own
+      // definition, whose tree is known when the listing walked the unit
+      // by its name before any definition named it.
+      if ((*known = findowned(d, e->name)))
+        return 3;
+      definition = e->definition;
+    }
   unitproduct local;
   int st = definition ? peekdefinition(definition, &local, poolneed)
                       : peekstep(name, &local, poolneed);
@@ -211,17 +283,27 @@ int walkname(dimensions *d, const char *name, int depth,
 // a stable name whose record, marked as being walked, is
 // d->records[index], or an owned name (index -1, hash its namehash)
 // walked once without a record. definition as for takevalue. 0, or -1
-// when the walk cannot vouch; *merged tells whether r's terms are its own,
-// pushed last on d->terms (else they are a child's, or a primitive's).
+// when the walk cannot vouch.
 int walktree(dimensions *d, const char *name, int index, unsigned hash,
-             const char *definition, int depth, dimrecord &r, bool *merged)
+             const char *definition, int depth, dimrecord &r)
 {
-  *merged = false;
   size_t start = d->names.size();
   double factor = 1;
   int poolneed = 0, nnum = 0, nden = 0;
+  const dimrecord *known = nullptr;
   int kind = takevalue(d, name, index >= 0, hash, definition, &factor,
-                       &poolneed, &nnum, &nden);
+                       &poolneed, &nnum, &nden, &known);
+  if (kind == 3) {
+    // The same tree: walking it again would meet each name below as a
+    // known record, adding its nodes to the work done.
+    r.first = known->first;
+    r.count = known->count;
+    r.nodes = known->nodes;
+    r.scale = known->scale;
+    r.poolneed = known->poolneed;
+    workdone += known->nodes - 1;
+    return workdone > worklimit ? -1 : 0;
+  }
   // A primitive must be known by one record.
   if (kind < 0 || memoepoch != d->epoch || (kind == 1 && index < 0)) {
     d->names.resize(start);
@@ -283,7 +365,6 @@ int walktree(dimensions *d, const char *name, int index, unsigned hash,
     }
     r.first = static_cast<uint32_t>(first);
     r.count = static_cast<uint8_t>(count);
-    *merged = true;
   }
   d->names.resize(start);
   r.nodes = static_cast<uint8_t>(nodes);
@@ -331,9 +412,7 @@ int walkname(dimensions *d, const char *name, int depth, const char *definition)
   if (info)
     info->walk = static_cast<unsigned>(index) + 1;
   dimrecord r = d->records[static_cast<size_t>(index)];
-  bool merged;
-  if (walktree(d, name, info ? index : -1, hash, definition, depth, r,
-               &merged) < 0)
+  if (walktree(d, name, info ? index : -1, hash, definition, depth, r) < 0)
     return fail(d, index);
   d->records[static_cast<size_t>(index)] = r;
   return index;
@@ -388,14 +467,12 @@ int walkproduct(dimensions *d, const unitproduct *u, int *nodes, int *scale,
 
 // walkproduct for the quantity that is e's own name alone, factor 1, e's
 // definition the one its name's step parses. A name whose text has no
-// stable copy is walked without a record (no definition named it, so no
-// other walk meets it): its merged terms, if it has any, are the last of
-// d->terms from *drop on, which the caller drops once it has compared
-// them (*drop is SIZE_MAX when there is nothing to drop).
+// stable copy (no definition has named the unit yet) is walked under no
+// mark, and its record kept in d->owned for a definition that names the
+// unit later.
 int walkunitname(dimensions *d, const unitentry *e, int *nodes, int *scale,
-                 int *poolneed, const dimterm **terms, int *count, size_t *drop)
+                 int *poolneed, const dimterm **terms, int *count)
 {
-  *drop = SIZE_MAX;
   unsigned hash = namehash(e->name);
   dimrecord c;
   if (const char *s = findstabletext(e->name, hash)) {
@@ -407,13 +484,11 @@ int walkunitname(dimensions *d, const unitentry *e, int *nodes, int *scale,
     // What walkname does for an owned name, without the record.
     if (!countwork())
       return -1;
-    c = {nullptr, static_cast<uint32_t>(d->terms.size()), 0, walking, 0, 0};
-    bool merged;
-    if (walktree(d, e->name, -1, hash, e->definition, 1, c, &merged) < 0 ||
+    c = {e->name, static_cast<uint32_t>(d->terms.size()), 0, walking, 0, 0};
+    if (walktree(d, e->name, -1, hash, e->definition, 1, c) < 0 ||
         memoepoch != d->epoch)
       return -1;
-    if (merged)
-      *drop = c.first;
+    addowned(d, c);
   }
   *nodes += c.nodes;
   *scale += c.scale * scalestep;
@@ -430,7 +505,7 @@ int walkunitname(dimensions *d, const unitentry *e, int *nodes, int *scale,
 int conforms(dimensions *d, const unitproduct *u, const unitentry *e)
 {
   if (!memousable() || parsemode() != d->mode ||
-      memogeneration != tablegeneration)
+      memogeneration != tablegeneration || worklimit < maxvouchedwork)
     return -1;
   // The records count the work of a name met before as a memo hit, which
   // a dropped memo no longer gives: the rest of the listing is reduced.
@@ -447,10 +522,8 @@ int conforms(dimensions *d, const unitproduct *u, const unitentry *e)
   int poolneed = 0;
   const dimterm *terms = nullptr;
   int count = 0;
-  size_t drop = SIZE_MAX;
-  int st =
-      e ? walkunitname(d, e, &nodes, &scale, &poolneed, &terms, &count, &drop)
-        : walkproduct(d, u, &nodes, &scale, &poolneed, &terms, &count);
+  int st = e ? walkunitname(d, e, &nodes, &scale, &poolneed, &terms, &count)
+             : walkproduct(d, u, &nodes, &scale, &poolneed, &terms, &count);
   if (endwork(0) != 0)
     st = -1;
   quietskips = savedquiet;
@@ -471,8 +544,6 @@ int conforms(dimensions *d, const unitproduct *u, const unitentry *e)
       r = terms[i].primitive == d->have[static_cast<size_t>(i)].primitive &&
           terms[i].power == d->have[static_cast<size_t>(i)].power;
   }
-  if (e && drop < d->terms.size())
-    d->terms.resize(drop);
   return r;
 }
 

@@ -16,6 +16,7 @@
 #include "algebra/memo.h"
 #include "algebra/names.h"
 #include "algebra/reduce.h"
+#include "algebra/work.h"
 #include "database/tables.h"
 #include "expr/parse.h"
 #include "expr/simpleparse.h"
@@ -53,11 +54,13 @@ verdict decide(dimensions *d, const unitproduct *have, const char *text)
 }
 
 // Every text against every have, with the walk asked first (filling the
-// memo as the listing does) and the reduction after; the count of texts the
-// walk answered.
+// memo as the listing does) and the reduction after, both under a work
+// budget of limit steps when limit is given; the count of texts the walk
+// answered.
 int comparewalk(const std::vector<const char *> &haves,
-                const std::vector<std::string> &texts)
+                const std::vector<std::string> &texts, long limit = 0)
 {
+  long fullbudget = worklimit;
   int answered = 0;
   for (const char *h : haves) {
     SCOPED_TRACE(h);
@@ -67,6 +70,8 @@ int comparewalk(const std::vector<const char *> &haves,
       continue;
     }
     dimensions *d = newdimensions(have.get());
+    if (limit > 0)
+      worklimit = limit;
     if (!d)
       ADD_FAILURE() << "no walk for " << h;
     else
@@ -101,6 +106,7 @@ int comparewalk(const std::vector<const char *> &haves,
           EXPECT_EQ(entry, v.reduction) << "entry " << t;
         }
       }
+    worklimit = fullbudget;
     freedimensions(d);
   }
   return answered;
@@ -204,6 +210,18 @@ TEST_F(Dimension, WalkAgreesWithReductionInBothMeaningsOfMinus)
     EXPECT_GT(comparewalk({"m", "m/s", "1", "kg m", "radian", "s^-2"}, texts),
               0);
   }
+}
+
+TEST_F(Dimension, WalkLeavesToReductionWhatRunsOutOfWork)
+{
+  // The walk counts the names of a tree, the reduction its expansions,
+  // parses and passes: under a budget lowered below what the reduction of
+  // a tree the walk vouches for may take, the walk must leave every text
+  // to reduction; at that much it may answer, and must agree.
+  std::vector<std::string> texts = unitnames();
+  for (long limit : {10L, 60L, 9899L})
+    EXPECT_EQ(comparewalk({"m", "m/s"}, texts, limit), 0) << limit;
+  EXPECT_GT(comparewalk({"m", "m/s"}, texts, 9900), 0);
 }
 
 TEST_F(Dimension, SkippedBytesArePrintedByTheReductionOnly)
