@@ -128,13 +128,6 @@ int skip_primitive(const char *name)
   return u && strchr(u->definition, '!') != nullptr;
 }
 
-void resetunit(unitproduct *u)
-{
-  u->numerator[0] = nullptr;
-  u->denominator[0] = nullptr;
-  u->factor = 1.0;
-}
-
 void releasenames(unitproduct *u)
 {
   releaselist(u->numerator);

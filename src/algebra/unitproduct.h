@@ -27,7 +27,14 @@ int skip_none(const char *name);           // accepts nothing
 int skip_dimensionless(const char *name);  // definition "!dimensionless"
 int skip_primitive(const char *name);      // definition contains '!'
 
-void resetunit(unitproduct *u);     // factor 1, lists empty; frees nothing
+// Factor 1, lists empty; frees nothing. Inline: every parse and record
+// starts with it.
+inline void resetunit(unitproduct *u)
+{
+  u->numerator[0] = nullptr;
+  u->denominator[0] = nullptr;
+  u->factor = 1.0;
+}
 void releasenames(unitproduct *u);  // frees names, lists empty, factor kept
 
 // A local unitproduct that releases its names when it goes out of scope,
