@@ -176,17 +176,6 @@ int lexname(YYSTYPE *value, parsestate *state, const char *run, size_t n)
 
 }  // namespace
 
-int namepower(const char *run, size_t n, size_t *namelength)
-{
-  *namelength = n;
-  if (!isin(run[n - 1], exponentdigits) || underscorebeforedigits(run, n))
-    return 1;
-  if (n >= 2 && isin(run[n - 2], numberchars))
-    return 0;
-  *namelength = n - 1;
-  return run[n - 1] - '0';
-}
-
 namespace {
 
 // Fills u, a fresh record, as newnamerecord describes, with stable the

@@ -109,8 +109,17 @@ inline bool maybefunction(const char *s, size_t n)
 // How a unit name run of n bytes is read: 1 with *namelength n, or the
 // count of a trailing exponent digit with *namelength the bytes before it
 // (m2 is m m); 0 when a digit ends it after a number byte (m12), which is
-// no name (TOK_DIGITEND).
-int namepower(const char *run, size_t n, size_t *namelength);
+// no name (TOK_DIGITEND). Inline: the simple parser asks it of every name.
+inline int namepower(const char *run, size_t n, size_t *namelength)
+{
+  *namelength = n;
+  if (!isin(run[n - 1], exponentdigits) || underscorebeforedigits(run, n))
+    return 1;
+  if (n >= 2 && isin(run[n - 2], numberchars))
+    return 0;
+  *namelength = n - 1;
+  return run[n - 1] - '0';
+}
 
 // A pool record holding the name of namelength bytes at run count times,
 // as the token of a unit name: its stable text when there is one, else
