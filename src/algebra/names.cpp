@@ -158,11 +158,16 @@ char *stablename(const char *s, size_t n)
 {
   unsigned h = namehash(s, n);
   textindex &x = storeindex;
-  if (4 * (x.count + 1) > 3 * x.size)
+  size_t i = 0;
+  if (x.size) {
+    i = findslot(s, n, h);
+    if (x.records[i])
+      return x.records[i]->name;
+  }
+  if (4 * (x.count + 1) > 3 * x.size) {
     growindex();
-  size_t i = findslot(s, n, h);
-  if (x.records[i])
-    return x.records[i]->name;
+    i = findslot(s, n, h);  // the empty slot of the larger table
+  }
   storedname *r = carve(n);
   r->name = reinterpret_cast<char *>(r + 1);
   r->info = stableinfo{};
