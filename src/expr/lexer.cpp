@@ -279,9 +279,7 @@ int yylex(YYSTYPE *value, parsestate *state)
       return token;
   }
 
-  size_t n = 0;
-  while (!endsname.ends[static_cast<unsigned char>(s[n])])
-    n++;
+  size_t n = namerun(s);
   if (n == 0) {
     // ';', a tab or a newline: no token of the language. The print must not
     // disturb errno, which decides the message of the failed parse.

@@ -24,6 +24,25 @@ struct delimitertable {
   }
 };
 inline constexpr delimitertable endsname;
+
+// The length of the name run at s: the bytes before the first delimiter
+// or the terminator. Four bytes a step, which spares three of every four
+// tests of the loop's count.
+inline size_t namerun(const char *s)
+{
+  const bool *ends = endsname.ends;
+  size_t n = 0;
+  for (;; n += 4) {
+    if (ends[static_cast<unsigned char>(s[n])])
+      return n;
+    if (ends[static_cast<unsigned char>(s[n + 1])])
+      return n + 1;
+    if (ends[static_cast<unsigned char>(s[n + 2])])
+      return n + 2;
+    if (ends[static_cast<unsigned char>(s[n + 3])])
+      return n + 3;
+  }
+}
 inline constexpr char exponentdigits[] = "23456789";
 
 // Membership in one of the short constant sets of the lexer. The set's

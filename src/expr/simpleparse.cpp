@@ -173,9 +173,7 @@ bool mayfollow(int prev, tokenkind k)
         position = static_cast<int>(end - text);
         break;
       }
-      size_t len = 0;
-      while (!endsname.ends[static_cast<unsigned char>(s[len])])
-        len++;
+      size_t len = namerun(s);
       // Not a name: a byte the lexer skips, the previous result, a run
       // ending in a byte that cannot end a name.
       if (len == 0 || s[0] == '_' || s[len - 1] == '.' || s[len - 1] == ',' ||
@@ -487,9 +485,7 @@ int isonename(const char *text)
   // once.
   if (isin(*text, numberchars))
     return 0;
-  size_t len = 0;
-  while (!endsname.ends[static_cast<unsigned char>(text[len])])
-    len++;
+  size_t len = namerun(text);
   if (len == 0 || text[len] != '\0' || text[0] == '_' || text[len - 1] == '.' ||
       text[len - 1] == ',' || text[len - 1] == '_')
     return 0;
