@@ -934,7 +934,13 @@ int readfile(const char *path, FILE *errfile, int *unitcount, int *prefixcount,
     // One pass blanks the control characters (NUL bytes and the line end
     // among them), finds the comment, and notes whether any byte is not
     // ASCII: only such a line needs the UTF-8 check and the replacements.
+    // It also makes replacechars' filter of the pairs of a lead byte and
+    // the byte after it: a line of symbols (µ, Ω, Å, °, π) seldom holds a
+    // replaced sequence, and replacechars would pass over it to learn that.
+    // The pass changes no byte of 0x80 and up, so the pairs it sees hold
+    // every pair of two such bytes that replacechars would see.
     bool ascii = true;
+    uint64_t pairs = 0;
     size_t i = 0;
     if (r.line == 1 && len >= 3 && memcmp(buf, "\xEF\xBB\xBF", 3) == 0)
       i = 3;
@@ -949,8 +955,11 @@ int readfile(const char *path, FILE *errfile, int *unitcount, int *prefixcount,
         len = i;
         break;
       }
-      if (c >= 0x80)
+      if (c >= 0x80) {
         ascii = false;
+        if (c >= 0xC2)  // buf[len] is the terminator
+          pairs |= pairbit(c, static_cast<unsigned char>(buf[i + 1]));
+      }
       if (control[c])
         buf[i] = ' ';
       i++;
@@ -961,8 +970,11 @@ int readfile(const char *path, FILE *errfile, int *unitcount, int *prefixcount,
         r.fault("%s on line %d of '%s'\n", invalidutf8text, r.line, path);
         continue;
       }
-      replacechars(text);
-      end = text + strlen(text);
+      static constexpr uint64_t anypair = tablepairs();
+      if (pairs & anypair) {
+        replacechars(text);
+        end = text + strlen(text);
+      }
     }
     // Blanked, cut and replaced, the line holds no control character: it
     // may be taken apart by its blanks as a plain line is.

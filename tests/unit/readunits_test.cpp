@@ -946,4 +946,61 @@ TEST_F(Reader, ReplaceCharsAsTheTableSays)
   }
 }
 
+TEST_F(Reader, ReplacedSequencesInADefinitionsFile)
+{
+  // The reader calls replacechars only for a line whose pairs of a lead
+  // byte and the next byte meet the table's: every sequence of the table,
+  // alone, after other UTF-8, before a comment or a tab, must still be
+  // replaced, and a line of other symbols left as it is.
+  const char *const sequences[] = {
+      "\xE2\x80\x92", "\xE2\x80\x93", "\xE2\x88\x92", "\xC3\x97",
+      "\xE2\xA8\x89", "\xC2\xB7",     "\xE2\x8B\x85", "\xC3\xB7",
+      "\xE2\x88\x95", "\xE2\x81\x84", "\xC2\xA0",     "\xE1\x9A\x80",
+      "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83",
+      "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87",
+      "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xAF",
+      "\xE2\x81\x9F", "\xE3\x80\x80", "\xE2\x80\x8B", "\xE2\x80\x8C",
+      "\xCE\xA9",     "\xE2\x84\xA6", "\xC2\xB5",     "\xE2\x80\xB2"};
+  const char *const before[] = {"", "\xCE\xBC", "\xC3\x85 "};
+  const char *const after[] = {"", " # \xE2\x80\x93", "\t", "\xCF\x80"};
+  startup.utf8active = 1;
+  std::string file;
+  std::vector<std::string> expected;
+  int n = 0;
+  for (const char *sequence : sequences)
+    for (const char *b : before)
+      for (const char *a : after) {
+        std::string definition = "2";
+        definition += b;
+        definition += sequence;
+        definition += "3";
+        std::string line = "u_";
+        line += std::to_string(n++);
+        line += "  ";
+        line += definition;
+        line += a;
+        line += "\n";
+        file += line;
+        if (*a == '\t')
+          definition += ' ';  // the tab is blanked, then trimmed
+        replacechars(definition.data());
+        definition.resize(strlen(definition.c_str()));
+        while (!definition.empty() && definition.back() == ' ')
+          definition.pop_back();
+        if (*a && *a != ' ' && *a != '\t')
+          definition += a;
+        expected.push_back(definition);
+      }
+  std::string path = write("replaced.gorva", file);
+  errorstream err;
+  ASSERT_EQ(read(path, err.f), status_ok) << err.text();
+  for (int i = 0; i < n; i++) {
+    std::string name = "u_";
+    name += std::to_string(i);
+    unitentry *u = findunit(name.c_str());
+    ASSERT_NE(u, nullptr) << name;
+    EXPECT_STREQ(u->definition, expected[i].c_str()) << name;
+  }
+}
+
 }  // namespace
