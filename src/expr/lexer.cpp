@@ -76,7 +76,7 @@ int lexnumber(YYSTYPE *value, parsestate *state, const char *start)
   if (end == start)
     return -1;
   state->position += static_cast<int>(end - start);
-  if (isin(*end, numberchars))
+  if (isnumberchar(*end))
     return TOK_MALFORMED;
   if (errno == 0) {
     value->number = x;
@@ -273,7 +273,7 @@ int yylex(YYSTYPE *value, parsestate *state)
     break;
   }
 
-  if (isin(*s, numberchars)) {
+  if (isnumberchar(*s)) {
     int token = lexnumber(value, state, s);
     if (token >= 0)
       return token;
@@ -291,7 +291,7 @@ int yylex(YYSTYPE *value, parsestate *state)
     state->position++;
     return TOK_END;
   }
-  if (s[0] == '_' && (n == 1 || (n == 2 && isin(s[1], exponentdigits))))
+  if (s[0] == '_' && (n == 1 || (n == 2 && isexponentdigit(s[1]))))
     return lexprevious(value, state, s, n);
   if (s[0] == '.' || s[0] == ',') {
     state->position++;

@@ -59,6 +59,14 @@ bool isin(char c, const char (&set)[N])
   return false;
 }
 
+// isin for the two sets the lexer tests at nearly every token, as ranges:
+// a byte of a number (numberchars) and an exponent digit (exponentdigits).
+inline bool isnumberchar(char c)
+{
+  return static_cast<unsigned char>(c - '0') < 10 || c == '.' || c == ',';
+}
+inline bool isexponentdigit(char c) { return c >= '2' && c <= '9'; }
+
 // A name run that stands for something other than a unit name.
 inline bool runis(const char *run, size_t n, const char *word)
 {
@@ -88,7 +96,7 @@ inline bool underscorebeforedigits(const char *run, size_t n)
   if (n < 2)
     return false;
   size_t i = n - 1;
-  while (i > 0 && isin(run[i], numberchars))
+  while (i > 0 && isnumberchar(run[i]))
     i--;
   return run[i] == '_';
 }
@@ -132,9 +140,9 @@ inline bool maybefunction(const char *s, size_t n)
 inline int namepower(const char *run, size_t n, size_t *namelength)
 {
   *namelength = n;
-  if (!isin(run[n - 1], exponentdigits) || underscorebeforedigits(run, n))
+  if (!isexponentdigit(run[n - 1]) || underscorebeforedigits(run, n))
     return 1;
-  if (n >= 2 && isin(run[n - 2], numberchars))
+  if (n >= 2 && isnumberchar(run[n - 2]))
     return 0;
   *namelength = n - 1;
   return run[n - 1] - '0';

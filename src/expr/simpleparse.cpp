@@ -151,7 +151,7 @@ bool mayfollow(int prev, tokenkind k)
     case '~':
       return 0;
     default:
-      if (isin(*s, numberchars)) {
+      if (isnumberchar(*s)) {
         // Read as lexnumber reads it, plaindecimal or else strtod; a number
         // out of range or no number at all (a bare '.') is the grammar's
         // to read and report. errno is left as it was.
@@ -167,7 +167,7 @@ bool mayfollow(int prev, tokenkind k)
             return 0;
           end = e;
         }
-        if (isin(*end, numberchars))
+        if (isnumberchar(*end))
           return 0;
         t.kind = kind_number;
         position = static_cast<int>(end - text);
@@ -483,7 +483,7 @@ int isonename(const char *text)
   // What the scan reads of such a text, and no more: no number or blank
   // before the name, nothing after it, and the run a unit name standing
   // once.
-  if (isin(*text, numberchars))
+  if (isnumberchar(*text))
     return 0;
   size_t len = namerun(text);
   if (len == 0 || text[len] != '\0' || text[0] == '_' || text[len - 1] == '.' ||
