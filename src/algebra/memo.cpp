@@ -168,8 +168,9 @@ void addmemo(const char *name, memoentry *e, int allmodes)
 // Room for one more entry of name: 0 when it has one already in the
 // current mode, linked or indexed (a parse that ran because the remembered
 // value could not be used). A memo of other tables, or a full one, starts
-// again empty.
-int makeroom(const char *name)
+// again empty. unlinkedhash, when given, is the namehash of an owned name
+// whose text has no stable copy: only the index can hold its entry.
+int makeroom(const char *name, const unsigned *unlinkedhash = nullptr)
 {
   if (memogeneration != tablegeneration || memocount >= maxmemoentries)
     dropmemos();
@@ -179,6 +180,8 @@ int makeroom(const char *name)
   if (stablestoresize() >= maxstorebytes)
     return 0;
   int mode = parsemode();
+  if (unlinkedhash)
+    return memoindex[mode].find(name, *unlinkedhash) == nullptr;
   if (const stableinfo *l = stablerecord(name))
     return !(l->epoch == memoepoch && l->entry[mode]) &&
            memoindex[mode].find(name) == nullptr;
@@ -342,11 +345,12 @@ void memoprimitive(const char *name)
   addmemo(name, e, 1);  // lookupunit does not depend on the mode
 }
 
-void memovalue(const char *name, const unitproduct *value, int poolneed,
+namespace {
+
+// memovalue once makeroom has said yes.
+void keepvalue(const char *name, const unitproduct *value, int poolneed,
                int allmodes)
 {
-  if (!makeroom(name))
-    return;
   int nn = countnames(value->numerator);
   int nd = countnames(value->denominator);
   memoentry *e = newmemo(name, nn + nd);
@@ -355,6 +359,22 @@ void memovalue(const char *name, const unitproduct *value, int poolneed,
   e->denominator = storenames(value->numerator, e->numerator);
   storenames(value->denominator, e->denominator);
   addmemo(name, e, allmodes);
+}
+
+}  // namespace
+
+void memovalue(const char *name, const unitproduct *value, int poolneed,
+               int allmodes)
+{
+  if (makeroom(name))
+    keepvalue(name, value, poolneed, allmodes);
+}
+
+void memovalueunlinked(const char *name, unsigned hash,
+                       const unitproduct *value, int poolneed, int allmodes)
+{
+  if (makeroom(name, &hash))
+    keepvalue(name, value, poolneed, allmodes);
 }
 
 void dropmemos()

@@ -88,6 +88,11 @@ inline const memoentry *findmemostep(const char *name, int mode)
 void memoprimitive(const char *name);
 void memovalue(const char *name, const unitproduct *value, int poolneed,
                int allmodes);
+// memovalue for an owned name whose text has no stable copy (findstabletext
+// gave null, and the store has made no text since), given hash =
+// namehash(name): the store is not asked again.
+void memovalueunlinked(const char *name, unsigned hash,
+                       const unitproduct *value, int poolneed, int allmodes);
 
 // The stable text (algebra/names.h) for a name of n bytes at s that the
 // lexer reads: made now while the memo is usable and the store is below

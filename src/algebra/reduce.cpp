@@ -13,6 +13,7 @@
 #include "algebra/memo.h"
 #include "algebra/names.h"
 #include "algebra/work.h"
+#include "database/nameindex.h"
 #include "database/tables.h"
 #include "expr/parse.h"
 #include "support/status.h"
@@ -267,7 +268,21 @@ int parseunitdefinition(unitproduct *u, const unitentry *unit,
                         const char **message)
 {
   int mode = parsemode();
-  const memoentry *m = findmemo(unit->name, mode);
+  // The unit's name, a text of its entry, is looked for in the store once:
+  // its stable copy, where there is one, is the name the memo keeps the
+  // step under; where there is none, only the memo's index can hold it.
+  const char *key = unit->name;
+  unsigned hash = 0;
+  const memoentry *m = nullptr;
+  if (memousable()) {
+    hash = namehash(unit->name);
+    if (char *s = findstabletext(unit->name, hash)) {
+      key = s;
+      m = findmemo(s, mode);
+    } else {
+      m = findmemounlinked(unit->name, hash, mode);
+    }
+  }
   if (m && !m->primitive && poolcount + m->poolneed <= maxpoolrecords) {
     resetunit(u);
     int st = applymemo(u, 0, m);  // the empty record times the value
@@ -280,12 +295,20 @@ int parseunitdefinition(unitproduct *u, const unitentry *unit,
   int before = poolcount;
   int outerpeak = poolpeak;
   poolpeak = poolcount;
+  size_t store = stablestoresize();
   int st = parseexpr(u, unit->definition, message, nullptr);
   int poolneed = poolpeak - before;
   if (outerpeak > poolpeak)
     poolpeak = outerpeak;
-  if (st == status_ok && parsecontextreads == reads && memousable())
-    memovalue(unit->name, u, poolneed, parsemodereads == modereads);
+  if (st == status_ok && parsecontextreads == reads && memousable()) {
+    int allmodes = parsemodereads == modereads;
+    // The parse may have made the name's stable copy (the definition names
+    // the unit itself): then the store is asked again.
+    if (key == unit->name && stablestoresize() == store)
+      memovalueunlinked(unit->name, hash, u, poolneed, allmodes);
+    else
+      memovalue(key, u, poolneed, allmodes);
+  }
   return st;
 }
 
