@@ -473,7 +473,7 @@ int walkproduct(dimensions *d, const unitproduct *u, int *nodes, int *scale,
 int walkunitname(dimensions *d, const unitentry *e, int *nodes, int *scale,
                  int *poolneed, const dimterm **terms, int *count)
 {
-  unsigned hash = namehash(e->name);
+  unsigned hash = namehash(e->name, strlen(e->name));
   dimrecord c;
   if (const char *s = findstabletext(e->name, hash)) {
     int k = walkname(d, s, 1, e->definition);
