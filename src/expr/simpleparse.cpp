@@ -4,7 +4,9 @@
 // those tokens that takes the grammar's steps: each token "read" (its
 // record made, its counters raised) just after the one before it is used,
 // and each rule applied, innermost first, once the token after it is read,
-// as the grammar's parser does. Owns simpleparseactive.
+// as the grammar's parser does. Where parseexpr takes the result and the
+// text has no '^', the same descent runs without the records, writing the
+// result into parseexpr's. Owns simpleparseactive.
 #include "expr/simpleparse.h"
 
 #include <cerrno>
