@@ -468,7 +468,7 @@ int walkproduct(dimensions *d, const unitproduct *u, int *nodes, int *scale,
 // walkproduct for the quantity that is e's own name alone, factor 1, e's
 // definition the one its name's step parses. A name whose text has no
 // stable copy (no definition has named the unit yet) is walked under no
-// mark, and its record kept in d->owned for a definition that names the
+// mark, and its record kept (ownedslots) for a definition that names the
 // unit later.
 int walkunitname(dimensions *d, const unitentry *e, int *nodes, int *scale,
                  int *poolneed, const dimterm **terms, int *count)
