@@ -941,6 +941,9 @@ int readfile(const char *path, FILE *errfile, int *unitcount, int *prefixcount,
     // every pair of two such bytes that replacechars would see.
     bool ascii = true;
     uint64_t pairs = 0;
+    // The first and last bytes of 0x80 and up that the pass leaves as they
+    // are: the UTF-8 check needs to decode only from the one to the other.
+    char *firsthigh = nullptr, *lasthigh = nullptr;
     size_t i = 0;
     if (r.line == 1 && len >= 3 && memcmp(buf, "\xEF\xBB\xBF", 3) == 0)
       i = 3;
@@ -959,6 +962,11 @@ int readfile(const char *path, FILE *errfile, int *unitcount, int *prefixcount,
         ascii = false;
         if (c >= 0xC2)  // buf[len] is the terminator
           pairs |= pairbit(c, static_cast<unsigned char>(buf[i + 1]));
+        if (!control[c]) {
+          if (!firsthigh)
+            firsthigh = buf + i;
+          lasthigh = buf + i;
+        }
       }
       if (control[c])
         buf[i] = ' ';
@@ -966,7 +974,11 @@ int readfile(const char *path, FILE *errfile, int *unitcount, int *prefixcount,
     }
     char *end = buf + len;
     if (!ascii) {
-      if (strwidth(text) == -1) {
+      // strwidth(text) == -1, without decoding the ASCII around the bytes
+      // of 0x80 and up.
+      if (startup.utf8active && firsthigh &&
+          !validutf8(firsthigh,
+                     static_cast<size_t>(lasthigh + 1 - firsthigh))) {
         r.fault("%s on line %d of '%s'\n", invalidutf8text, r.line, path);
         continue;
       }

@@ -83,21 +83,22 @@ bool plaindecimal(const char *s, double *value, const char **end)
   return true;
 }
 
-int strwidth(const char *s)
+namespace {
+// The screen columns of p[0..stop) as strwidth counts them, or -1 when it
+// is not valid UTF-8. A sequence that begins before stop is decoded whole,
+// so the bytes after stop must be terminated text (its terminator is never
+// a continuation byte).
+int utf8width(const unsigned char *p, const unsigned char *stop)
 {
-  if (!startup.utf8active)
-    return static_cast<int>(strlen(s));
   // Decode by hand rather than through mbstowcs: the result must not depend
   // on which locale the C library happens to have, and a scratch buffer is
   // not needed. Overlong forms, surrogates and code points above U+10FFFF are
   // invalid, as the C library's UTF-8 decoder treats them.
   // Runs of ASCII, one column per byte, are taken eight bytes at a time:
   // start-up measures every line of the database.
-  const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
-  const unsigned char *end = p + strlen(s);
   int width = 0;
-  while (*p) {
-    if (end - p >= 8) {
+  while (p < stop) {
+    if (stop - p >= 8) {
       uint64_t eight;
       memcpy(&eight, p, sizeof eight);
       if ((eight & 0x8080808080808080u) == 0) {
@@ -137,4 +138,19 @@ int strwidth(const char *s)
     width += cp > 0xFFFF ? 2 : 1;
   }
   return width;
+}
+}  // namespace
+
+int strwidth(const char *s)
+{
+  if (!startup.utf8active)
+    return static_cast<int>(strlen(s));
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
+  return utf8width(p, p + strlen(s));
+}
+
+bool validutf8(const char *s, size_t n)
+{
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
+  return utf8width(p, p + n) != -1;
 }

@@ -22,6 +22,7 @@
 #include "database/tables.h"
 #include "driver/state.h"
 #include "support/status.h"
+#include "support/text.h"
 #include "testsupport.h"
 
 namespace {
@@ -589,6 +590,68 @@ TEST_F(Reader, InvalidUtf8Lines)
   startup.utf8active = 0;
   EXPECT_EQ(read(path, nullptr), status_ok);
   EXPECT_NE(findunit("bad"), nullptr);
+}
+
+TEST_F(Reader, Utf8CheckAsStrwidthSays)
+{
+  // The reader decodes a line only from its first byte of 0x80 and up to
+  // its last; a line must be refused exactly when strwidth refuses the
+  // whole text, on random definitions of valid sequences, overlong forms,
+  // surrogates, code points past U+10FFFF, stray and cut sequences, ASCII,
+  // a tab, and a comment that hides what follows it.
+  const char *const pieces[] = {"a",
+                                "  ",
+                                "\t",
+                                "# \xFF",
+                                "\xC3\xA9",
+                                "\xCE\xA9",
+                                "\xE2\x84\xA6",
+                                "\xF0\x9F\x98\x80",
+                                "\xC0\xAF",
+                                "\xE0\x80\xAF",
+                                "\xED\xA0\x80",
+                                "\xF4\x90\x80\x80",
+                                "\xFF",
+                                "\x80",
+                                "\xC3",
+                                "\xE2\x84",
+                                "\xF0\x9F\x98",
+                                "\xC2\xA0"};
+  startup.utf8active = 1;
+  std::mt19937 random(2028);
+  std::string file;
+  std::vector<bool> valid;
+  for (int n = 0; n < 3000; n++) {
+    std::string definition = "1";
+    for (unsigned k = 1 + random() % 5; k > 0; k--)
+      definition += pieces[random() % (sizeof pieces / sizeof pieces[0])];
+    definition += "2";
+    std::string line = "v_";
+    line += std::to_string(n);
+    line += " ";
+    line += definition;
+    file += line;
+    file += "\n";
+    // What the reader's pass leaves for the check: the comment cut, the
+    // tab blanked.
+    std::string text = line.substr(0, line.find('#'));
+    for (char &c : text)
+      if (c == '\t')
+        c = ' ';
+    valid.push_back(strwidth(text.c_str()) != -1);
+  }
+  std::string path = write("utf8.gorva", file);
+  errorstream err;
+  read(path, err.f);
+  int refused = 0;
+  for (int n = 0; n < 3000; n++) {
+    std::string name = "v_";
+    name += std::to_string(n);
+    EXPECT_EQ(findunit(name.c_str()) != nullptr, valid[n]) << name;
+    refused += !valid[n];
+  }
+  EXPECT_GT(refused, 300);  // both outcomes were tried
+  EXPECT_LT(refused, 2700);
 }
 
 TEST_F(Reader, RandomBytes)
