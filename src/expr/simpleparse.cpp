@@ -60,7 +60,7 @@ bool isterm(tokenkind k) { return k == kind_number || k == kind_unit; }
 // for the start of the text as prev): the whole language of simple
 // expressions, in which every rule's operands are terms, '|' joins numbers
 // only, and a term may follow a term (their product).
-bool mayfollow(int prev, tokenkind k)
+constexpr bool follows(int prev, int k)
 {
   switch (prev) {
   case kind_number:
@@ -70,9 +70,23 @@ bool mayfollow(int prev, tokenkind k)
   case kind_bar:
     return k == kind_number;
   default:  // the start, '^' and the binary operators
-    return isterm(k);
+    return k == kind_number || k == kind_unit;
   }
 }
+
+// follows as a table, which the scan reads for every token.
+struct followtable {
+  bool may[kind_end + 1][kind_end + 1] = {};
+  constexpr followtable()
+  {
+    for (int prev = 0; prev <= kind_end; prev++)
+      for (int k = 0; k <= kind_end; k++)
+        may[prev][k] = follows(prev, k);
+  }
+};
+constexpr followtable followers;
+
+bool mayfollow(int prev, tokenkind k) { return followers.may[prev][k]; }
 
 // Classifies the name run of n bytes at s as the lexer would, for a unit
 // name only: 1 with its length and count set, 0 for a keyword, a built-in,
