@@ -144,8 +144,19 @@ void tryallunits(unitproduct *have, const char *search)
   l.search = search ? search : "";
 
   for (int i = 0; i < unithashsize; i++)
-    for (unitentry *u = unittable[i]; u; u = u->next)
+    for (unitentry *u = unittable[i]; u; u = u->next) {
+      // The entries lie in the order of the file, the buckets' chains do
+      // not: the next entry (its fields, name and definition) is asked for
+      // while this one is evaluated, so that reaching it costs no wait.
+      const unitentry *next = u->next                ? u->next
+                              : i + 1 < unithashsize ? unittable[i + 1]
+                                                     : nullptr;
+      if (next) {
+        __builtin_prefetch(next);
+        __builtin_prefetch(reinterpret_cast<const char *>(next) + 64);
+      }
       addtolist(&l, u->name, u->name, u->definition, u);
+    }
   for (int i = 0; i < funchashsize; i++)
     for (funcentry *f = functable[i]; f; f = f->next) {
       if (f->table)
