@@ -38,6 +38,16 @@ bool plaindecimal(const char *s, double *value, const char **end)
     m = m * 10 + d;
   size_t significant = static_cast<size_t>(p - first);
   bool digits = p != s;
+  // A whole number with nothing after it that could extend it (a point, an
+  // exponent, a hexadecimal form) is m itself, exactly: what the rest
+  // below would give, m times 10^0, without its checks.
+  unsigned folded = static_cast<unsigned char>(*p) | 0x20u;
+  if (digits && significant <= 15 && *p != '.' && folded != 'e' &&
+      folded != 'x' && folded != 'p') {
+    *value = static_cast<double>(m);
+    *end = p;
+    return true;
+  }
   size_t places = 0;
   if (*p == '.') {
     const char *fraction = ++p;
