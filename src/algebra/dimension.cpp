@@ -116,9 +116,18 @@ namespace {
 
 void clearrecords(dimensions *d)
 {
-  for (const dimrecord &r : d->records)
-    if (stableinfo *info = stablerecord(r.name))  // not a unit's own
+  // The marks lie in the store in no order: each is asked for a few
+  // records ahead, so that clearing it costs no wait (the mark is next to
+  // its text; an address in an entry, for a unit's own name, is only read).
+  const size_t ahead = 8;
+  size_t n = d->records.size();
+  for (size_t i = 0; i < n; i++) {
+    if (i + ahead < n && d->records[i + ahead].name)
+      __builtin_prefetch(d->records[i + ahead].name - sizeof(unsigned), 1);
+    if (stableinfo *info =
+            stablerecord(d->records[i].name))  // not a unit's own
       info->walk = 0;
+  }
   d->records.clear();
   d->terms.clear();
   d->ownedslots.clear();
