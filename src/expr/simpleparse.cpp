@@ -128,15 +128,15 @@ bool mayfollow(int prev, tokenkind k) { return followers.may[prev][k]; }
 [[gnu::always_inline]] inline int scan(const char *text, token *tokens,
                                        int *records, int *names, bool *powers)
 {
-  int position = 0;
+  const char *p = text;  // the next byte to read
   int prev = kind_end;
   *records = 0;
   *names = 0;
   *powers = false;
   for (int n = 0; n < maxtokens; n++) {
-    while (text[position] == ' ')
-      position++;
-    const char *s = text + position;
+    while (*p == ' ')
+      p++;
+    const char *s = p;
     token &t = tokens[n];
     switch (*s) {
     case '\0':
@@ -145,20 +145,20 @@ bool mayfollow(int prev, tokenkind k) { return followers.may[prev][k]; }
     case '*':
       t.kind = s[1] == '*' ? kind_power : kind_star;
       *powers |= s[1] == '*';
-      position += s[1] == '*' ? 2 : 1;
+      p += s[1] == '*' ? 2 : 1;
       break;
     case '/':
       t.kind = kind_slash;
-      position++;
+      p++;
       break;
     case '|':
       t.kind = kind_bar;
-      position++;
+      p++;
       break;
     case '^':
       t.kind = kind_power;
       *powers = true;
-      position++;
+      p++;
       break;
     case '-':
     case '+':
@@ -186,7 +186,7 @@ bool mayfollow(int prev, tokenkind k) { return followers.may[prev][k]; }
         if (isnumberchar(*end))
           return 0;
         t.kind = kind_number;
-        position = static_cast<int>(end - text);
+        p = end;
         break;
       }
       size_t len = namerun(s);
@@ -195,13 +195,13 @@ bool mayfollow(int prev, tokenkind k) { return followers.may[prev][k]; }
       if (len == 0 || s[0] == '_' || s[len - 1] == '.' || s[len - 1] == ',' ||
           s[len - 1] == '_' || !scanname(s, len, &t))
         return 0;
-      t.start = position;
-      position += static_cast<int>(len);
+      t.start = static_cast<int>(s - text);
+      p += len;
       if (t.kind == kind_unit)
         *names += t.count;
       break;
     }
-    t.end = position;
+    t.end = static_cast<int>(p - text);
     if (!mayfollow(prev, t.kind))
       return 0;
     if (t.kind == kind_unit || (t.kind == kind_number && prev != kind_bar))
