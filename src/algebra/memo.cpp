@@ -232,6 +232,20 @@ int listslots(char *const *list)
   return n;
 }
 
+// Whether a lookup may use the memo now: it is on and usable, and its
+// steps were taken from the tables as they stand. Steps of tables since
+// changed are dropped here, so the lookup that notices finds nothing.
+bool memocurrent()
+{
+  if (!memousable())
+    return false;
+  if (memogeneration != tablegeneration) {
+    dropmemos();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 const memoentry *findinputmemo(const char *text)
@@ -241,12 +255,8 @@ const memoentry *findinputmemo(const char *text)
 
 const memoentry *findinputmemo(const char *text, unsigned hash)
 {
-  if (!memousable())
+  if (!memocurrent())
     return nullptr;
-  if (memogeneration != tablegeneration) {
-    dropmemos();
-    return nullptr;
-  }
   return inputindex[parsemode()].find(text, hash);
 }
 
@@ -292,13 +302,8 @@ void memoinput(const char *text, const unitproduct *u, unsigned h)
 
 const memoentry *findmemo(const char *name, int mode)
 {
-  if (!memousable())
+  if (!memocurrent())
     return nullptr;
-  if (memogeneration != tablegeneration) {
-    dropmemos();
-    memogeneration = tablegeneration;
-    return nullptr;
-  }
   if (stableinfo *l = stablerecord(name)) {
     if (l->epoch == memoepoch && l->entry[mode])
       return l->entry[mode];
@@ -319,13 +324,8 @@ const memoentry *findmemo(const char *name, int mode)
 
 const memoentry *findmemounlinked(const char *name, unsigned hash, int mode)
 {
-  if (!memousable())
+  if (!memocurrent())
     return nullptr;
-  if (memogeneration != tablegeneration) {
-    dropmemos();
-    memogeneration = tablegeneration;
-    return nullptr;
-  }
   return memoindex[mode].find(name, hash);
 }
 

@@ -221,17 +221,26 @@ struct descent {
   int tightstar;        // 1: '*' binds tighter than '/' (oldstar)
 };
 
+// Moves past the next token as yylex would, the position and the counters
+// its reading raises (all but a name's, which each descent makes its own
+// way); returns it.
+const token &advance(parsestate *state, const token *tokens, int *next)
+{
+  const token &t = tokens[++*next];
+  state->position = t.kind == kind_end ? -1 : t.end;
+  if (t.kind == kind_number)
+    errno = 0;
+  else if (t.kind == kind_star)
+    parsemodereads++;
+  return t;
+}
+
 // Reads the next token as yylex would: its record made, its counters
 // raised, the position moved past it.
 void readtoken(descent *d)
 {
-  const token &t = d->tokens[++d->next];
-  d->state->position = t.kind == kind_end ? -1 : t.end;
-  if (t.kind == kind_number) {
-    errno = 0;
-  } else if (t.kind == kind_star) {
-    parsemodereads++;
-  } else if (t.kind == kind_unit) {
+  const token &t = advance(d->state, d->tokens, &d->next);
+  if (t.kind == kind_unit) {
     // The scan counted the records; the caller checked the pool has them.
     d->record =
         newnamerecord(d->state->text + t.start,
@@ -369,13 +378,8 @@ struct flatdescent {
 
 void readflat(flatdescent *d)
 {
-  const token &t = d->tokens[++d->next];
-  d->state->position = t.kind == kind_end ? -1 : t.end;
-  if (t.kind == kind_number) {
-    errno = 0;
-  } else if (t.kind == kind_star) {
-    parsemodereads++;
-  } else if (t.kind == kind_unit) {
+  const token &t = advance(d->state, d->tokens, &d->next);
+  if (t.kind == kind_unit) {
     d->name =
         keyname(d->state->text + t.start, static_cast<size_t>(t.namelength));
     if (++d->live > d->peak)
